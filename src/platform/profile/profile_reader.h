@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tobrin {
+
+// Looks a key up in the text of an INI file by the rules of the Windows profile reader: names
+// ignore letter case; blanks around names and values are cut; only the first section of a name
+// is searched and the first key of a name in it wins; a line without '=' and a key before any
+// section hold no value; a leading UTF-8 byte-order mark is skipped; LF, CR and CRLF end lines.
+// Returns the value as it stands in the file, or nothing when the key has none.
+std::optional<std::string_view> FindProfileValue(std::string_view fileText,
+                                                 std::string_view section, std::string_view key);
+
+// Copies a value into a buffer as GetPrivateProfileStringA does: one pair of matching double or
+// single quotes around it is dropped, it ends at a NUL byte, and it is cut to the capacity less
+// one. Returns the number of characters copied.
+DWORD CopyProfileString(std::string_view value, LPSTR lpReturnedString, DWORD nSize);
+
+}  // namespace tobrin

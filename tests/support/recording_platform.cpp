@@ -1,0 +1,368 @@
+#include "recording_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "allocation_control.h"
+#include "platform/profile/profile_reader.h"
+#include "platform/string_table.h"
+
+namespace tobrin::test {
+
+std::string Quote(LPCSTR text) {
+  if (text == nullptr) return "null";
+  std::string quoted = "\"";
+  for (const char* p = text; *p != '\0'; ++p) {
+    const unsigned char ch = static_cast<unsigned char>(*p);
+    switch (ch) {
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      default:
+        if (ch < 0x20 || ch >= 0x7F) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\x%02x", ch);
+          quoted += escaped;
+        } else {
+          quoted += static_cast<char>(ch);
+        }
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string Handle(const void* handle) {
+  if (handle == nullptr) return "null";
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%lx",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(handle)));
+  return text;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(value));
+  return text;
+}
+
+namespace {
+std::string Num(long long value) { return std::to_string(value); }
+}  // namespace
+
+std::string RecordingPlatform::Upper(const std::string& text) {
+  std::string upper = text;
+  for (char& ch : upper) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return upper;
+}
+
+HWND RecordingPlatform::NewHandle() {
+  m_nNextHandle += 0x10;
+  return reinterpret_cast<HWND>(m_nNextHandle);
+}
+
+void RecordingPlatform::Record(std::string line) { m_log.push_back(std::move(line)); }
+
+std::vector<std::string> RecordingPlatform::TakeLog() {
+  TestMachineryAllocations machinery;
+  std::vector<std::string> log;
+  log.swap(m_log);
+  return log;
+}
+
+RecordingPlatform::Window* RecordingPlatform::Find(HWND hWnd) {
+  for (Window& window : m_windows) {
+    if (window.hWnd == hWnd) return &window;
+  }
+  return nullptr;
+}
+
+const RecordingPlatform::Window* RecordingPlatform::FindByHandle(HWND hWnd) const {
+  return const_cast<RecordingPlatform*>(this)->Find(hWnd);
+}
+
+HWND RecordingPlatform::AddWindow(const std::string& title, bool iconic,
+                                  const std::string& className) {
+  TestMachineryAllocations machinery;
+  Window window;
+  window.hWnd = NewHandle();
+  window.className = className;
+  window.title = title;
+  window.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  window.rect = {10, 10, 410, 310};
+  window.iconic = iconic;
+  m_windows.push_front(window);
+  return window.hWnd;
+}
+
+void RecordingPlatform::SetLastActivePopup(HWND hWnd, HWND hWndPopup) {
+  if (Window* window = Find(hWnd)) window->lastActivePopup = hWndPopup;
+}
+
+void RecordingPlatform::AddFile(const std::string& name, const std::string& text) {
+  TestMachineryAllocations machinery;
+  m_files[name] = text;
+}
+
+UINT RecordingPlatform::SetErrorMode(UINT uMode) {
+  TestMachineryAllocations machinery;
+  const UINT uPrevious = m_uErrorMode;
+  m_uErrorMode = uMode;
+  Record("SetErrorMode(" + Hex(uMode) + ") -> " + Hex(uPrevious));
+  return uPrevious;
+}
+
+UINT RecordingPlatform::WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
+  TestMachineryAllocations machinery;
+  UINT uResult = kStartedProgram;
+  if (!m_winExecResults.empty()) {
+    uResult = m_winExecResults.front();
+    m_winExecResults.pop_front();
+  }
+  Record("WinExec(" + Quote(lpCmdLine) + ", " + Num(uCmdShow) + ") -> " + Num(uResult));
+  return uResult;
+}
+
+int RecordingPlatform::LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
+                                   int cchBufferMax) {
+  TestMachineryAllocations machinery;
+  int nResult = 0;
+  if (hInstance == kModule) {
+    nResult = CopyStringTableRow(uID, lpBuffer, cchBufferMax);
+  } else if (lpBuffer != nullptr && cchBufferMax > 0) {
+    lpBuffer[0] = '\0';
+  }
+  Record("LoadStringA(" + Handle(hInstance) + ", " + Num(uID) + ", " + Num(cchBufferMax) + ") -> " +
+         Num(nResult) + " " + Quote(lpBuffer));
+  return nResult;
+}
+
+HICON RecordingPlatform::LoadIconA(HINSTANCE hInstance, UINT iconId) {
+  TestMachineryAllocations machinery;
+  HICON hIcon = nullptr;
+  if (hInstance == kModule && m_bIconsPresent && iconId == 101) hIcon = kIcon101;
+  Record("LoadIconA(" + Handle(hInstance) + ", " + Num(iconId) + ") -> " + Handle(hIcon));
+  return hIcon;
+}
+
+DWORD RecordingPlatform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName,
+                                                  LPCSTR lpDefault, LPSTR lpReturnedString,
+                                                  DWORD nSize, LPCSTR lpFileName) {
+  TestMachineryAllocations machinery;
+  std::optional<std::string_view> value;
+  const auto file = m_files.find(lpFileName);
+  if (file != m_files.end()) value = FindProfileValue(file->second, lpAppName, lpKeyName);
+  const DWORD nResult =
+      CopyProfileString(value ? *value : std::string_view(lpDefault), lpReturnedString, nSize);
+  Record("GetPrivateProfileStringA(" + Quote(lpAppName) + ", " + Quote(lpKeyName) + ", " +
+         Quote(lpDefault) + ", " + Num(nSize) + ", " + Quote(lpFileName) + ") -> " + Num(nResult) +
+         " " + Quote(lpReturnedString));
+  return nResult;
+}
+
+BOOL RecordingPlatform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName,
+                                      WNDCLASSA* lpWndClass) {
+  TestMachineryAllocations machinery;
+  const auto found = m_classes.find(Upper(lpClassName));
+  const BOOL bResult = found != m_classes.end() && found->second.hInstance == hInstance;
+  if (bResult && lpWndClass != nullptr) {
+    *lpWndClass = found->second;
+    lpWndClass->lpszClassName = lpClassName;
+  }
+  Record("GetClassInfoA(" + Handle(hInstance) + ", " + Quote(lpClassName) + ") -> " + Num(bResult));
+  return bResult;
+}
+
+ATOM RecordingPlatform::RegisterClassA(const WNDCLASSA* lpWndClass) {
+  TestMachineryAllocations machinery;
+  const std::string key = Upper(lpWndClass->lpszClassName);
+  ATOM nAtom = 0;
+  if (!m_bFailRegisterClass && m_classes.count(key) == 0) {
+    m_classes[key] = *lpWndClass;
+    m_classes[key].lpszClassName = nullptr;
+    nAtom = m_nNextAtom++;
+  }
+  Record("RegisterClassA(style " + Hex(lpWndClass->style) + ", instance " +
+         Handle(lpWndClass->hInstance) + ", icon " + Handle(lpWndClass->hIcon) + ", cursor " +
+         Handle(lpWndClass->hCursor) + ", background " + Handle(lpWndClass->hbrBackground) + ", " +
+         Quote(lpWndClass->lpszClassName) + ") -> " + Hex(nAtom));
+  return nAtom;
+}
+
+BOOL RecordingPlatform::UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
+  TestMachineryAllocations machinery;
+  const BOOL bResult = m_classes.erase(Upper(lpClassName)) == 1;
+  Record("UnregisterClassA(" + Quote(lpClassName) + ", " + Handle(hInstance) + ") -> " +
+         Num(bResult));
+  return bResult;
+}
+
+HWND RecordingPlatform::CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
+                                        DWORD dwStyle, int x, int y, int nWidth, int nHeight,
+                                        HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                                        void* lpParam) {
+  TestMachineryAllocations machinery;
+  HWND hWnd = nullptr;
+  // Win32 refuses a class that is not registered.
+  if (!m_bFailCreateWindow && lpClassName != nullptr && m_classes.count(Upper(lpClassName)) == 1) {
+    Window window;
+    window.hWnd = hWnd = NewHandle();
+    window.className = lpClassName;
+    window.title = lpWindowName != nullptr ? lpWindowName : "";
+    window.style = dwStyle;
+    window.exStyle = dwExStyle;
+    window.rect = {x, y, x + nWidth, y + nHeight};
+    window.parent = hWndParent;
+    m_windows.push_front(window);
+  }
+  Record("CreateWindowExA(" + Hex(dwExStyle) + ", " + Quote(lpClassName) + ", " +
+         Quote(lpWindowName) + ", " + Hex(dwStyle) + ", " + Num(x) + ", " + Num(y) + ", " +
+         Num(nWidth) + ", " + Num(nHeight) + ", " + Handle(hWndParent) + ", " + Handle(hMenu) +
+         ", " + Handle(hInstance) + ", " + Handle(lpParam) + ") -> " + Handle(hWnd));
+  return hWnd;
+}
+
+BOOL RecordingPlatform::DestroyWindow(HWND hWnd) {
+  TestMachineryAllocations machinery;
+  const auto found = std::find_if(m_windows.begin(), m_windows.end(),
+                                  [hWnd](const Window& window) { return window.hWnd == hWnd; });
+  const BOOL bResult = found != m_windows.end();
+  if (bResult) m_windows.erase(found);
+  if (m_hForeground == hWnd) m_hForeground = nullptr;
+  Record("DestroyWindow(" + Handle(hWnd) + ") -> " + Num(bResult));
+  return bResult;
+}
+
+HWND RecordingPlatform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  TestMachineryAllocations machinery;
+  HWND hWnd = nullptr;
+  for (const Window& window : m_windows) {
+    // Win32 compares both names without regard to letter case, and sees hidden windows.
+    if (window.parent != nullptr) continue;
+    if (lpClassName != nullptr && Upper(window.className) != Upper(lpClassName)) continue;
+    if (lpWindowName != nullptr && Upper(window.title) != Upper(lpWindowName)) continue;
+    hWnd = window.hWnd;
+    break;
+  }
+  Record("FindWindowA(" + Quote(lpClassName) + ", " + Quote(lpWindowName) + ") -> " + Handle(hWnd));
+  return hWnd;
+}
+
+HWND RecordingPlatform::GetLastActivePopup(HWND hWnd) {
+  TestMachineryAllocations machinery;
+  HWND hWndPopup = nullptr;
+  if (const Window* window = Find(hWnd)) hWndPopup = window->lastActivePopup.value_or(hWnd);
+  Record("GetLastActivePopup(" + Handle(hWnd) + ") -> " + Handle(hWndPopup));
+  return hWndPopup;
+}
+
+BOOL RecordingPlatform::IsIconic(HWND hWnd) {
+  TestMachineryAllocations machinery;
+  const Window* window = Find(hWnd);
+  const BOOL bResult = window != nullptr && window->iconic;
+  Record("IsIconic(" + Handle(hWnd) + ") -> " + Num(bResult));
+  return bResult;
+}
+
+BOOL RecordingPlatform::ShowWindow(HWND hWnd, int nCmdShow) {
+  TestMachineryAllocations machinery;
+  BOOL bWasVisible = FALSE;
+  if (Window* window = Find(hWnd)) {
+    bWasVisible = (window->style & WS_VISIBLE) != 0;
+    if (nCmdShow == SW_SHOWNORMAL) {
+      window->style |= WS_VISIBLE;
+      window->iconic = false;
+      m_hForeground = hWnd;
+    }
+  }
+  Record("ShowWindow(" + Handle(hWnd) + ", " + Num(nCmdShow) + ") -> " + Num(bWasVisible));
+  return bWasVisible;
+}
+
+BOOL RecordingPlatform::SetForegroundWindow(HWND hWnd) {
+  TestMachineryAllocations machinery;
+  const BOOL bResult = Find(hWnd) != nullptr;
+  if (bResult) m_hForeground = hWnd;
+  Record("SetForegroundWindow(" + Handle(hWnd) + ") -> " + Num(bResult));
+  return bResult;
+}
+
+BOOL RecordingPlatform::BringWindowToTop(HWND hWnd) {
+  TestMachineryAllocations machinery;
+  const auto found = std::find_if(m_windows.begin(), m_windows.end(),
+                                  [hWnd](const Window& window) { return window.hWnd == hWnd; });
+  const BOOL bResult = found != m_windows.end();
+  if (bResult) std::rotate(m_windows.begin(), found, found + 1);
+  Record("BringWindowToTop(" + Handle(hWnd) + ") -> " + Num(bResult));
+  return bResult;
+}
+
+HWND RecordingPlatform::GetDesktopWindow() {
+  TestMachineryAllocations machinery;
+  Record("GetDesktopWindow() -> " + Handle(kDesktop));
+  return kDesktop;
+}
+
+BOOL RecordingPlatform::GetWindowRect(HWND hWnd, RECT* lpRect) {
+  TestMachineryAllocations machinery;
+  BOOL bResult = FALSE;
+  if (hWnd == kDesktop) {
+    *lpRect = m_screen;
+    bResult = TRUE;
+  } else if (const Window* window = Find(hWnd)) {
+    *lpRect = window->rect;
+    bResult = TRUE;
+  }
+  std::string line = "GetWindowRect(" + Handle(hWnd) + ") -> " + Num(bResult);
+  if (bResult) {
+    line += " {" + Num(lpRect->left) + ", " + Num(lpRect->top) + ", " + Num(lpRect->right) + ", " +
+            Num(lpRect->bottom) + "}";
+  }
+  Record(line);
+  return bResult;
+}
+
+int RecordingPlatform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  TestMachineryAllocations machinery;
+  Record("MessageBoxA(" + Handle(hWnd) + ", " + Quote(lpText) + ", " + Quote(lpCaption) + ", " +
+         Hex(uType) + ") -> " + Num(IDOK));
+  return IDOK;
+}
+
+UINT RecordingPlatform::RegisterWindowMessageA(LPCSTR lpString) {
+  TestMachineryAllocations machinery;
+  UINT uMessage = 0;
+  // Win32 gives 0 for the empty name and for names of 256 characters or more.
+  if (lpString != nullptr && *lpString != '\0' && std::strlen(lpString) < 256 &&
+      m_refusedNames.count(Upper(lpString)) == 0) {
+    const auto inserted = m_messages.emplace(Upper(lpString), m_nNextMessage);
+    if (inserted.second) ++m_nNextMessage;
+    uMessage = inserted.first->second;
+  }
+  Record("RegisterWindowMessageA(" + Quote(lpString) + ") -> " + Hex(uMessage));
+  return uMessage;
+}
+
+BOOL RecordingPlatform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  TestMachineryAllocations machinery;
+  const BOOL bResult = hWnd == HWND_BROADCAST || Find(hWnd) != nullptr;
+  Record("PostMessageA(" + Handle(hWnd) + ", " + Hex(Msg) + ", " + Num(wParam) + ", " +
+         Num(lParam) + ") -> " + Num(bResult));
+  return bResult;
+}
+
+}  // namespace tobrin::test

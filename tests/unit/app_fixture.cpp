@@ -1,0 +1,53 @@
+#include "app_fixture.h"
+
+#include "options/completion_notice.h"
+#include "platform/framework/afx_wnd.h"
+
+namespace tobrin::test {
+
+AppTest::AppTest() {
+  SetPlatform(&platform);
+  g_nNoticeMessage = 0;
+  g_lNoticeData = 0;
+}
+
+AppTest::~AppTest() {
+  // Forget the window classes of this test, so the next one starts with none.
+  AfxWinTerm();
+  SetPlatform(nullptr);
+}
+
+void AppTest::EnterFramework(LPCSTR lpszCommandLine) {
+  AfxWinInit(RecordingPlatform::kModule, nullptr, lpszCommandLine, SW_SHOWNORMAL);
+  platform.TakeLog();
+}
+
+HWND AppTest::MakeMainWindow() {
+  app.CreateHiddenMainWindow();
+  platform.TakeLog();
+  return app.m_pMainWnd != nullptr ? app.m_pMainWnd->m_hWnd : nullptr;
+}
+
+Log LaunchPrelude(const std::string& commandRead) {
+  return {
+      R"(LoadStringA(0x400000, 202, 260) -> 12 ".\\tobrin.ini")",
+      R"(LoadStringA(0x400000, 200, 128) -> 5 "Bonus")",
+      R"(LoadStringA(0x400000, 201, 128) -> 7 "Command")",
+      R"(GetPrivateProfileStringA("Bonus", "Command", "", 260, ".\\tobrin.ini") -> )" + commandRead,
+  };
+}
+
+Log MissingBoxTexts() {
+  return {
+      R"(LoadStringA(0x400000, 300, 128) -> 28 "Unable to Install Free Bonus")",
+      R"(LoadStringA(0x400000, 301, 128) -> 39 "Your Free Bonus could not be installed!")",
+  };
+}
+
+Log Concat(std::initializer_list<Log> parts) {
+  Log all;
+  for (const Log& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace tobrin::test

@@ -1,0 +1,214 @@
+#include "allocation_control.h"
+#include "app_fixture.h"
+
+namespace tobrin::test {
+namespace {
+
+constexpr char kIni[] = ".\\tobrin.ini";
+constexpr char kClass[] = R"("Afx:400000:0:0:0:1065")";
+
+// The whole run through the framework's entry, as the binding's entry starts it.
+class StartUpTest : public AppTest {
+ protected:
+  int Run(LPCSTR lpszCommandLine) {
+    return AfxWinMain(RecordingPlatform::kModule, nullptr, lpszCommandLine, SW_SHOWNORMAL);
+  }
+
+  // The handle the recording platform gives the first window it makes in a test.
+  static std::string FirstWindow() { return "0x20010"; }
+
+  static Log Entry() { return {"SetErrorMode(0x0) -> 0x0", "SetErrorMode(0x8001) -> 0x0"}; }
+  static Log Lookup(const std::string& found) {
+    return {R"(FindWindowA(null, "Free Bonus") -> )" + found};
+  }
+  static Log MakeWindow() {
+    return {
+        "GetDesktopWindow() -> 0x10010",
+        "GetWindowRect(0x10010) -> 1 {0, 0, 1024, 768}",
+        "LoadIconA(0x400000, 101) -> 0x1065",
+        std::string("GetClassInfoA(0x400000, ") + kClass + ") -> 0",
+        std::string("RegisterClassA(style 0x0, instance 0x400000, icon 0x1065, cursor null, "
+                    "background null, ") +
+            kClass + ") -> 0xc100",
+        std::string("CreateWindowExA(0x0, ") + kClass +
+            R"(, "Free Bonus", 0xcf0000, 0, 0, 1024, 768, null, null, 0x400000, null) -> )" +
+            FirstWindow(),
+    };
+  }
+  static Log Launch(const std::string& command) {
+    return Concat({LaunchPrelude(std::to_string(command.size()) + " " + Quote(command.c_str())),
+                   MissingBoxTexts(),
+                   {"WinExec(" + Quote(command.c_str()) + ", 1) -> 33"}});
+  }
+  static Log Exit(bool bWindow) {
+    Log exit;
+    if (bWindow) exit.push_back("DestroyWindow(" + FirstWindow() + ") -> 1");
+    exit.push_back(std::string("UnregisterClassA(") + kClass + ", 0x400000) -> 1");
+    return exit;
+  }
+};
+
+TEST_F(StartUpTest, WithoutOptionsMakesTheWindowLaunchesAndPostsNothing) {
+  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+
+  EXPECT_EQ(Run(""), 0);
+
+  EXPECT_EQ(platform.TakeLog(),
+            Concat({Entry(), Lookup("null"), MakeWindow(), Launch("setup.exe"), Exit(true)}));
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_EQ(platform.WindowCount(), 0u);
+  EXPECT_EQ(platform.ErrorMode(), 0x8001u);
+}
+
+TEST_F(StartUpTest, KeepsTheErrorModeItFinds) {
+  platform.SetErrorMode(0x0004);
+  platform.TakeLog();
+
+  Run("/M=X /D=0");
+
+  EXPECT_EQ(platform.ErrorMode(), 0x8005u);
+}
+
+// The notice follows the launch whatever the launch did.
+struct LaunchOutcome {
+  const char* name;
+  const char* iniText;  // null: no configuration file
+  UINT uStartResult;
+  std::size_t nBoxes;
+};
+
+class NoticeAfterLaunchTest : public StartUpTest,
+                              public ::testing::WithParamInterface<LaunchOutcome> {};
+
+TEST_P(NoticeAfterLaunchTest, PostsTheNoticeAfterTheLaunchHasReturned) {
+  if (GetParam().iniText != nullptr) platform.AddFile(kIni, GetParam().iniText);
+  platform.QueueWinExecResult(GetParam().uStartResult);
+
+  EXPECT_EQ(Run("/M=TOBRIN_DONE /D=7"), 0);
+
+  const Log log = platform.TakeLog();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[2], R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)");
+  EXPECT_EQ(log[3], R"(FindWindowA(null, "Free Bonus") -> null)");
+  std::size_t nBoxes = 0;
+  std::size_t nLastBox = 0;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("MessageBoxA(" + FirstWindow(), 0) == 0) {
+      ++nBoxes;
+      nLastBox = i;
+    }
+  }
+  EXPECT_EQ(nBoxes, GetParam().nBoxes);
+  const Log tail(log.end() - 3, log.end());
+  EXPECT_EQ(tail, Concat({{"PostMessageA(0xffff, 0xc000, 0, 7) -> 1"}, Exit(true)}));
+  if (nBoxes > 0) {
+    EXPECT_EQ(nLastBox, log.size() - 4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, NoticeAfterLaunchTest,
+    ::testing::Values(LaunchOutcome{"Started", "[Bonus]\nCommand=setup.exe\n", 33, 0},
+                      LaunchOutcome{"Missing", nullptr, 33, 1},
+                      LaunchOutcome{"NotFound", "[Bonus]\nCommand=setup.exe\n", 2, 1},
+                      LaunchOutcome{"BadFormat", "[Bonus]\nCommand=setup.exe\n", 11, 1}),
+    [](const ::testing::TestParamInfo<LaunchOutcome>& info) { return info.param.name; });
+
+TEST_F(StartUpTest, RunningCopyIsActivatedAndNothingIsLaunched) {
+  const HWND hWndRunning = platform.AddWindow("free bonus");
+  const std::string running = Handle(hWndRunning);
+
+  EXPECT_EQ(Run("/M=TOBRIN_DONE /D=3"), 0);
+
+  EXPECT_EQ(platform.TakeLog(), Concat({Entry(),
+                                        {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
+                                        Lookup(running),
+                                        {
+                                            "GetLastActivePopup(" + running + ") -> " + running,
+                                            "IsIconic(" + running + ") -> 0",
+                                            "SetForegroundWindow(" + running + ") -> 1",
+                                            "BringWindowToTop(" + running + ") -> 1",
+                                            "PostMessageA(0xffff, 0xc000, 0, 3) -> 1",
+                                        }}));
+  EXPECT_EQ(platform.WindowCount(), 1u);
+  EXPECT_EQ(app.GetDialogBkColor(), RGB(255, 255, 255));
+}
+
+TEST_F(StartUpTest, RejectedOptionsEndTheRunWithoutAWordOrAWindow) {
+  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+  platform.AddWindow("Free Bonus");
+
+  EXPECT_EQ(Run("/M=TOBRIN_DONE /D=0"), 0);
+
+  EXPECT_EQ(platform.TakeLog(),
+            Concat({Entry(), {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"}}));
+}
+
+struct HalfNotice {
+  const char* cmdLine;
+  bool bRegisters;
+};
+
+class HalfNoticeTest : public StartUpTest, public ::testing::WithParamInterface<HalfNotice> {};
+
+TEST_P(HalfNoticeTest, RunsInFullAndPostsNothing) {
+  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+
+  EXPECT_EQ(Run(GetParam().cmdLine), 0);
+
+  Log registration;
+  if (GetParam().bRegisters) {
+    registration.push_back(R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)");
+  }
+  EXPECT_EQ(platform.TakeLog(), Concat({Entry(), registration, Lookup("null"), MakeWindow(),
+                                        Launch("setup.exe"), Exit(true)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, HalfNoticeTest,
+                         ::testing::Values(HalfNotice{"/M=TOBRIN_DONE", true},
+                                           HalfNotice{"/D=7", false}));
+
+TEST_F(StartUpTest, WindowThatCannotBeMadeLeavesBoxesWithoutOwnerAndNothingToDestroy) {
+  platform.FailCreateWindow();
+
+  EXPECT_EQ(Run("/M=TOBRIN_DONE /D=1"), 0);
+
+  const Log log = platform.TakeLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(Log(log.end() - 3, log.end()),
+            (Log{std::string(R"(MessageBoxA(null, "Your Free Bonus could not be installed!", )") +
+                     R"("Unable to Install Free Bonus", 0x40) -> 1)",
+                 "PostMessageA(0xffff, 0xc000, 0, 1) -> 1",
+                 std::string("UnregisterClassA(") + kClass + ", 0x400000) -> 1"}));
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+TEST_F(StartUpTest, OutOfMemoryForTheWindowEndsTheRunWithoutLaunchOrNotice) {
+  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+  int nExitCode = 0;
+  {
+    FailingAllocations failing(/*nSucceeding=*/2);  // the two option values; then the frame
+    nExitCode = Run("/M=TOBRIN_DONE /D=1");
+  }
+  EXPECT_EQ(nExitCode, 1);
+  EXPECT_EQ(
+      platform.TakeLog(),
+      Concat({Entry(),
+              {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
+              Lookup("null"),
+              {"GetDesktopWindow() -> 0x10010", "GetWindowRect(0x10010) -> 1 {0, 0, 1024, 768}"}}));
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+TEST_F(StartUpTest, FillsTheApplicationMembersBeforeStartUp) {
+  const char cmdLine[] = "/D=7";
+  Run(cmdLine);
+
+  EXPECT_EQ(app.m_hInstance, RecordingPlatform::kModule);
+  EXPECT_EQ(app.m_lpCmdLine, cmdLine);
+  EXPECT_EQ(app.m_nCmdShow, SW_SHOWNORMAL);
+  EXPECT_EQ(AfxGetApp(), &app);
+}
+
+}  // namespace
+}  // namespace tobrin::test
