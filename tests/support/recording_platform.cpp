@@ -62,6 +62,12 @@ namespace {
 std::string Num(long long value) { return std::to_string(value); }
 }  // namespace
 
+// Files are named as in the current folder: without ".\\", and in any case.
+std::string RecordingPlatform::FileKey(std::string name) {
+  while (name.rfind(".\\", 0) == 0 || name.rfind("./", 0) == 0) name.erase(0, 2);
+  return Upper(name);
+}
+
 std::string RecordingPlatform::Upper(const std::string& text) {
   std::string upper = text;
   for (char& ch : upper) {
@@ -115,7 +121,7 @@ void RecordingPlatform::SetLastActivePopup(HWND hWnd, HWND hWndPopup) {
 
 void RecordingPlatform::AddFile(const std::string& name, const std::string& text) {
   TestMachineryAllocations machinery;
-  m_files[name] = text;
+  m_files[FileKey(name)] = text;
 }
 
 UINT RecordingPlatform::SetErrorMode(UINT uMode) {
@@ -126,9 +132,24 @@ UINT RecordingPlatform::SetErrorMode(UINT uMode) {
   return uPrevious;
 }
 
+// Answers as Win32 does for the program a command line names: 2 when there is no such file (Wine
+// says 2 for a missing folder too), 11 when the file is no program, a handle above 31 otherwise.
+UINT RecordingPlatform::StartResult(LPCSTR lpCmdLine) const {
+  std::string program = lpCmdLine;
+  if (!program.empty() && program.front() == '"') {
+    program = program.substr(1, program.find('"', 1) - 1);
+  } else {
+    program = program.substr(0, program.find(' '));
+  }
+  auto file = m_files.find(FileKey(program));
+  if (file == m_files.end()) file = m_files.find(FileKey(program + ".exe"));
+  if (file == m_files.end()) return ERROR_FILE_NOT_FOUND;
+  return file->second.rfind("MZ", 0) == 0 ? kStartedProgram : ERROR_BAD_FORMAT;
+}
+
 UINT RecordingPlatform::WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
   TestMachineryAllocations machinery;
-  UINT uResult = kStartedProgram;
+  UINT uResult = StartResult(lpCmdLine);
   if (!m_winExecResults.empty()) {
     uResult = m_winExecResults.front();
     m_winExecResults.pop_front();
@@ -154,7 +175,9 @@ int RecordingPlatform::LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer
 HICON RecordingPlatform::LoadIconA(HINSTANCE hInstance, UINT iconId) {
   TestMachineryAllocations machinery;
   HICON hIcon = nullptr;
-  if (hInstance == kModule && m_bIconsPresent && iconId == 101) hIcon = kIcon101;
+  if (hInstance == kModule && m_bIconsPresent && (iconId == 101 || iconId == 103)) {
+    hIcon = iconId == 101 ? kIcon101 : kIcon103;
+  }
   Record("LoadIconA(" + Handle(hInstance) + ", " + Num(iconId) + ") -> " + Handle(hIcon));
   return hIcon;
 }
@@ -164,7 +187,7 @@ DWORD RecordingPlatform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
                                                   DWORD nSize, LPCSTR lpFileName) {
   TestMachineryAllocations machinery;
   std::optional<std::string_view> value;
-  const auto file = m_files.find(lpFileName);
+  const auto file = m_files.find(FileKey(lpFileName));
   if (file != m_files.end()) value = FindProfileValue(file->second, lpAppName, lpKeyName);
   const DWORD nResult =
       CopyProfileString(value ? *value : std::string_view(lpDefault), lpReturnedString, nSize);
@@ -227,6 +250,7 @@ HWND RecordingPlatform::CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPC
     window.exStyle = dwExStyle;
     window.rect = {x, y, x + nWidth, y + nHeight};
     window.parent = hWndParent;
+    window.iconic = (dwStyle & WS_MINIMIZE) != 0;
     m_windows.push_front(window);
   }
   Record("CreateWindowExA(" + Hex(dwExStyle) + ", " + Quote(lpClassName) + ", " +
@@ -338,6 +362,25 @@ BOOL RecordingPlatform::GetWindowRect(HWND hWnd, RECT* lpRect) {
 
 int RecordingPlatform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   TestMachineryAllocations machinery;
+  if (m_boxHandler) {
+    // While it is open, the box is a top-level window in front, owned and last active.
+    Window box;
+    box.hWnd = NewHandle();
+    box.className = "#32770";
+    box.title = lpCaption != nullptr ? lpCaption : "Error";
+    box.style = WS_VISIBLE;
+    box.owner = hWnd;
+    m_windows.push_front(box);
+    Window* owner = Find(hWnd);
+    std::optional<HWND> ownerPopup;
+    if (owner != nullptr) {
+      ownerPopup = owner->lastActivePopup;
+      owner->lastActivePopup = box.hWnd;
+    }
+    m_boxHandler(box.hWnd);
+    if (Window* ownerAfter = Find(hWnd)) ownerAfter->lastActivePopup = ownerPopup;
+    DestroyBox(box.hWnd);
+  }
   Record("MessageBoxA(" + Handle(hWnd) + ", " + Quote(lpText) + ", " + Quote(lpCaption) + ", " +
          Hex(uType) + ") -> " + Num(IDOK));
   return IDOK;
@@ -359,10 +402,36 @@ UINT RecordingPlatform::RegisterWindowMessageA(LPCSTR lpString) {
 
 BOOL RecordingPlatform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   TestMachineryAllocations machinery;
-  const BOOL bResult = hWnd == HWND_BROADCAST || Find(hWnd) != nullptr;
+  BOOL bResult = FALSE;
+  for (Window& window : m_windows) {
+    // A broadcast reaches every top-level window, hidden ones included.
+    if (window.hWnd == hWnd || (hWnd == HWND_BROADCAST && window.parent == nullptr)) {
+      window.posted.push_back({Msg, wParam, lParam});
+      bResult = TRUE;
+    }
+  }
+  if (hWnd == HWND_BROADCAST) bResult = TRUE;
   Record("PostMessageA(" + Handle(hWnd) + ", " + Hex(Msg) + ", " + Num(wParam) + ", " +
          Num(lParam) + ") -> " + Num(bResult));
   return bResult;
+}
+
+}  // namespace tobrin::test
+
+namespace tobrin::test {
+
+std::vector<PostedMessage> RecordingPlatform::TakePosted(HWND hWnd) {
+  TestMachineryAllocations machinery;
+  std::vector<PostedMessage> posted;
+  if (Window* window = Find(hWnd)) posted.swap(window->posted);
+  return posted;
+}
+
+void RecordingPlatform::DestroyBox(HWND hWndBox) {
+  m_windows.erase(
+      std::remove_if(m_windows.begin(), m_windows.end(),
+                     [hWndBox](const Window& window) { return window.hWnd == hWndBox; }),
+      m_windows.end());
 }
 
 }  // namespace tobrin::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -8,8 +9,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "posted_message.h"
 
 namespace tobrin::test {
+
+// A style the tests give windows of their own: made minimized.
+constexpr DWORD WS_MINIMIZE = 0x20000000;
 
 // A stand-in for the platform: it logs every call as one readable line with its arguments and
 // result, and answers from a script that each test writes. Its answers follow what Win32 does
@@ -24,22 +29,33 @@ class RecordingPlatform : public Platform {
     DWORD exStyle = 0;
     RECT rect{};
     HWND parent = nullptr;
+    HWND owner = nullptr;
     bool iconic = false;
     // Unset: the window is its own last active pop-up, as Win32 answers for a window without one.
     std::optional<HWND> lastActivePopup;
+    std::vector<PostedMessage> posted;
   };
+
+  // Runs while a message box is open, with the box's handle; the box is a window meanwhile.
+  using BoxHandler = std::function<void(HWND hWndBox)>;
 
   static inline HINSTANCE const kModule =
       reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000));
   static inline HWND const kDesktop = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10010));
   static inline HICON const kIcon101 = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x1065));
+  static inline HICON const kIcon103 = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(0x1067));
   static constexpr UINT kStartedProgram = 33;
 
   // The script.
   HWND AddWindow(const std::string& title, bool iconic = false,
                  const std::string& className = "Stranger");
   void SetLastActivePopup(HWND hWnd, HWND hWndPopup);
+  // Files of the current folder: profile files, and programs that WinExec can start (a program
+  // file starts when it begins with "MZ"; another file is no program).
   void AddFile(const std::string& name, const std::string& text);
+  void AddProgram(const std::string& name) { AddFile(name, "MZ"); }
+  void SetBoxHandler(BoxHandler handler) { m_boxHandler = std::move(handler); }
+  // A queued result answers the next WinExec instead of the files.
   void QueueWinExecResult(UINT uResult) { m_winExecResults.push_back(uResult); }
   void FailCreateWindow() { m_bFailCreateWindow = true; }
   void FailRegisterClass() { m_bFailRegisterClass = true; }
@@ -55,6 +71,8 @@ class RecordingPlatform : public Platform {
   HWND ForegroundWindow() const { return m_hForeground; }
   HWND TopWindow() const { return m_windows.empty() ? nullptr : m_windows.front().hWnd; }
   UINT ErrorMode() const { return m_uErrorMode; }
+  // The posted messages that reached a window, oldest first; they are taken out.
+  std::vector<PostedMessage> TakePosted(HWND hWnd);
 
   // The platform.
   UINT SetErrorMode(UINT uMode) override;
@@ -84,14 +102,17 @@ class RecordingPlatform : public Platform {
 
  private:
   static std::string Upper(const std::string& text);
+  static std::string FileKey(std::string name);
   Window* Find(HWND hWnd);
   HWND NewHandle();
+  UINT StartResult(LPCSTR lpCmdLine) const;
+  void DestroyBox(HWND hWndBox);
   void Record(std::string line);
 
   std::vector<std::string> m_log;
   // Top-level windows, topmost first.
   std::deque<Window> m_windows;
-  std::map<std::string, std::string> m_files;
+  std::map<std::string, std::string> m_files;  // by FileKey
   std::map<std::string, WNDCLASSA> m_classes;  // by upper-case name; the name itself not kept
   std::map<std::string, UINT> m_messages;      // by upper-case name
   std::set<std::string> m_refusedNames;
@@ -105,6 +126,7 @@ class RecordingPlatform : public Platform {
   bool m_bFailCreateWindow = false;
   bool m_bFailRegisterClass = false;
   bool m_bIconsPresent = true;
+  BoxHandler m_boxHandler;
 };
 
 // The text of a call's argument in a log line.

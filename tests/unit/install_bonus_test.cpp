@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstallBonusTest, StartsTheCommandUnchangedWithItsArguments) {
   const std::string command = R"("C:\Program Files\Bonus\setup.exe" /s "a b"  -x)";
   platform.AddFile(kIni, "[Bonus]\nCommand=" + command + "\n");
+  platform.AddProgram("C:\\Program Files\\Bonus\\setup.exe");
 
   app.InstallBonus();
 
@@ -104,6 +105,7 @@ TEST_P(CommandLengthTest, StartsAtMost259Characters) {
   std::string command = "setup.exe ";
   command.append(GetParam().nWritten - command.size(), 'x');
   platform.AddFile(kIni, "[Bonus]\nCommand=" + command + "\n");
+  platform.AddProgram("setup.exe");
 
   app.InstallBonus();
 

@@ -17,6 +17,11 @@ class StartUpTest : public AppTest {
   // The handle the recording platform gives the first window it makes in a test.
   static std::string FirstWindow() { return "0x20010"; }
 
+  void ConfigureBonus() {
+    platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+    platform.AddProgram("setup.exe");
+  }
+
   static Log Entry() { return {"SetErrorMode(0x0) -> 0x0", "SetErrorMode(0x8001) -> 0x0"}; }
   static Log Lookup(const std::string& found) {
     return {R"(FindWindowA(null, "Free Bonus") -> )" + found};
@@ -49,7 +54,7 @@ class StartUpTest : public AppTest {
 };
 
 TEST_F(StartUpTest, WithoutOptionsMakesTheWindowLaunchesAndPostsNothing) {
-  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+  ConfigureBonus();
 
   EXPECT_EQ(Run(""), 0);
 
@@ -135,7 +140,7 @@ TEST_F(StartUpTest, RunningCopyIsActivatedAndNothingIsLaunched) {
 }
 
 TEST_F(StartUpTest, RejectedOptionsEndTheRunWithoutAWordOrAWindow) {
-  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+  ConfigureBonus();
   platform.AddWindow("Free Bonus");
 
   EXPECT_EQ(Run("/M=TOBRIN_DONE /D=0"), 0);
@@ -152,7 +157,7 @@ struct HalfNotice {
 class HalfNoticeTest : public StartUpTest, public ::testing::WithParamInterface<HalfNotice> {};
 
 TEST_P(HalfNoticeTest, RunsInFullAndPostsNothing) {
-  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+  ConfigureBonus();
 
   EXPECT_EQ(Run(GetParam().cmdLine), 0);
 
@@ -184,7 +189,7 @@ TEST_F(StartUpTest, WindowThatCannotBeMadeLeavesBoxesWithoutOwnerAndNothingToDes
 }
 
 TEST_F(StartUpTest, OutOfMemoryForTheWindowEndsTheRunWithoutLaunchOrNotice) {
-  platform.AddFile(kIni, "[Bonus]\nCommand=setup.exe\n");
+  ConfigureBonus();
   int nExitCode = 0;
   {
     FailingAllocations failing(/*nSucceeding=*/2);  // the two option values; then the frame

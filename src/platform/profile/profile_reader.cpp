@@ -43,7 +43,7 @@ std::optional<std::string_view> SectionHeaderName(std::string_view line) {
   if (line.empty() || line.front() != '[') return std::nullopt;
   const std::size_t close = line.rfind(']');
   if (close == 0 || close == std::string_view::npos) return std::nullopt;
-  return line.substr(1, close - 1);
+  return Trim(line.substr(1, close - 1));
 }
 
 }  // namespace

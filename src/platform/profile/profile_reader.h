@@ -8,7 +8,7 @@
 namespace tobrin {
 
 // Looks a key up in the text of an INI file by the rules of the Windows profile reader: names
-// ignore letter case; blanks around names and values are cut; only the first section of a name
+// ignore letter case; blanks around names and values (inside the brackets too) are cut; only the first section of a name
 // is searched and the first key of a name in it wins; a line without '=' and a key before any
 // section hold no value; a leading UTF-8 byte-order mark is skipped; LF, CR and CRLF end lines.
 // Returns the value as it stands in the file, or nothing when the key has none.

@@ -30,15 +30,14 @@ HICON Win32Platform::LoadIconA(HINSTANCE hInstance, UINT iconId) {
   return As<HICON>(::LoadIconA(As<::HINSTANCE>(hInstance), MAKEINTRESOURCEA(iconId)));
 }
 
-DWORD Win32Platform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName,
-                                              LPCSTR lpDefault, LPSTR lpReturnedString,
-                                              DWORD nSize, LPCSTR lpFileName) {
+DWORD Win32Platform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                              LPSTR lpReturnedString, DWORD nSize,
+                                              LPCSTR lpFileName) {
   return ::GetPrivateProfileStringA(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize,
                                     lpFileName);
 }
 
-BOOL Win32Platform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName,
-                                  WNDCLASSA* lpWndClass) {
+BOOL Win32Platform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, WNDCLASSA* lpWndClass) {
   ::WNDCLASSA wc{};
   const BOOL bResult = ::GetClassInfoA(As<::HINSTANCE>(hInstance), lpClassName, &wc);
   if (bResult && lpWndClass != nullptr) {
