@@ -1,0 +1,326 @@
+// The real tobrin.exe, run as a separate program under Win32, watched from this one.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+
+namespace tobrin::e2e {
+namespace {
+
+using probe::BoxIcon;
+using probe::BoxReport;
+using probe::NoticeListener;
+using probe::Process;
+
+constexpr char kNoticeName[] = "TOBRIN_E2E_NOTICE";
+constexpr char kStandIn[] = "tobrin_bonus_standin.exe";
+constexpr DWORD kTimeoutMs = 20000;
+
+const char kMissingCaption[] = "Unable to Install Free Bonus";
+const char kMissingText[] = "Your Free Bonus could not be installed!";
+const char kNotFoundText[] =
+    "Unable to locate Free Bonus installation program.\n"
+    "Assure that the proper disc in in the drive and try again.";
+const char kBadFormatText[] = "Error loading file.\nRestart Windows and try again.";
+
+std::string ExeFolder() {
+  char path[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string file(path, n);
+  return file.substr(0, file.find_last_of("\\/"));
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA data;
+  const HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.insert(name);
+  } while (::FindNextFileA(find, &data));
+  ::FindClose(find);
+  return names;
+}
+
+// One scenario's folder: tobrin.exe and the stand-in bonus program copied in, and whatever the
+// test writes. After the test the folder must hold exactly that: tobrin writes nothing.
+class Folder {
+ public:
+  Folder() {
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    static int s_nFolder = 0;
+    m_path = std::string(temp) + "tobrin-e2e-" + std::to_string(::GetCurrentProcessId()) + "-" +
+             std::to_string(++s_nFolder);
+    ::CreateDirectoryA(m_path.c_str(), nullptr);
+    Copy("tobrin.exe");
+    Copy(kStandIn);
+  }
+  ~Folder() {
+    for (const std::string& name : FilesIn(m_path)) ::DeleteFileA((m_path + "\\" + name).c_str());
+    ::RemoveDirectoryA(m_path.c_str());
+  }
+
+  const std::string& Path() const { return m_path; }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(m_path + "\\" + name, std::ios::binary) << bytes;
+    m_written.insert(name);
+  }
+  std::set<std::string> Expected() const { return m_written; }
+
+ private:
+  void Copy(const std::string& name) {
+    ::CopyFileA((ExeFolder() + "\\" + name).c_str(), (m_path + "\\" + name).c_str(), FALSE);
+    m_written.insert(name);
+  }
+
+  std::string m_path;
+  std::set<std::string> m_written;
+};
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  EndToEndTest() : m_standInLog(m_folder.Path() + ".standin.log") {
+    ::DeleteFileA(m_standInLog.c_str());
+    ::SetEnvironmentVariableA("TOBRIN_STANDIN_LOG", m_standInLog.c_str());
+    ::SetEnvironmentVariableA("TOBRIN_STANDIN_SLEEP_MS", nullptr);
+  }
+  ~EndToEndTest() override { ::DeleteFileA(m_standInLog.c_str()); }
+
+  void TearDown() override { EXPECT_EQ(FilesIn(m_folder.Path()), m_folder.Expected()); }
+
+  void Configure(const std::string& command) {
+    m_folder.Write("tobrin.ini", "[Bonus]\r\nCommand=" + command + "\r\n");
+  }
+
+  std::unique_ptr<Process> StartTobrin(const std::string& arguments, const Folder& folder) {
+    auto process = std::make_unique<Process>(
+        "\"" + folder.Path() + "\\tobrin.exe\"" + (arguments.empty() ? "" : " " + arguments),
+        folder.Path());
+    EXPECT_TRUE(process->Started());
+    return process;
+  }
+  std::unique_ptr<Process> StartTobrin(const std::string& arguments = "") {
+    return StartTobrin(arguments, m_folder);
+  }
+
+  // Waits for the process's box, answering this thread's messages meanwhile.
+  static HWND WaitForBox(const Process& process) {
+    HWND box = nullptr;
+    probe::PumpUntil(
+        [&] {
+          box = probe::FindBoxOfProcess(process.Id());
+          return box != nullptr || !process.Running();
+        },
+        kTimeoutMs);
+    // The box paints itself once shown; give it that moment before its pixels are read.
+    if (box != nullptr) probe::PumpUntil(nullptr, 300);
+    return box;
+  }
+
+  static void ExpectExitsWithZero(Process& process) {
+    ASSERT_TRUE(process.WaitForExit(kTimeoutMs)) << "tobrin did not end";
+    EXPECT_EQ(process.ExitCode(), 0u);
+  }
+
+  std::vector<std::string> StandInLines() const {
+    std::vector<std::string> lines;
+    std::ifstream log(m_standInLog);
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  Folder m_folder;
+  std::string m_standInLog;
+};
+
+// The box of a run and its owner, the hidden main window.
+void ExpectBoxOwnedByHiddenWindow(const BoxReport& box) {
+  ASSERT_NE(box.owner, nullptr);
+  const probe::WindowReport owner = probe::ReadWindow(box.owner);
+  EXPECT_EQ(owner.title, "Free Bonus");
+  EXPECT_FALSE(owner.visible);
+  EXPECT_EQ(owner.style & WS_VISIBLE, 0);
+  EXPECT_EQ(owner.style & 0x00CF0000, 0x00CF0000);
+  const RECT screen = probe::ScreenRect();
+  EXPECT_EQ(owner.rect.left, screen.left);
+  EXPECT_EQ(owner.rect.top, screen.top);
+  EXPECT_EQ(owner.rect.right, screen.right);
+  EXPECT_EQ(owner.rect.bottom, screen.bottom);
+}
+
+struct BoxCase {
+  const char* name;
+  const char* ini;  // null: no configuration file
+  const char* extraFile;
+  const char* caption;
+  const char* text;
+  BoxIcon icon;
+};
+
+class BoxTest : public EndToEndTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(BoxTest, ShowsTheBoxOwnedByTheHiddenWindowAndStartsNothing) {
+  if (GetParam().ini != nullptr) m_folder.Write("tobrin.ini", GetParam().ini);
+  if (GetParam().extraFile != nullptr) m_folder.Write(GetParam().extraFile, "no program\r\n");
+  auto tobrin = StartTobrin();
+
+  const HWND box = WaitForBox(*tobrin);
+  ASSERT_NE(box, nullptr) << "no box was shown";
+  const BoxReport report = probe::ReadBox(box);
+  EXPECT_EQ(report.caption, GetParam().caption);
+  EXPECT_EQ(report.text, GetParam().text);
+  EXPECT_EQ(probe::IconName(report.icon), probe::IconName(GetParam().icon));
+  ExpectBoxOwnedByHiddenWindow(report);
+  EXPECT_TRUE(tobrin->Running());
+
+  probe::PressOk(box);
+  ExpectExitsWithZero(*tobrin);
+  EXPECT_TRUE(probe::TopLevelWindowsTitled("Free Bonus").empty());
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoxTest,
+    ::testing::Values(BoxCase{"NoFile", nullptr, nullptr, kMissingCaption, kMissingText,
+                              BoxIcon::Information},
+                      BoxCase{"NoSection", "[Other]\r\nCommand=tobrin_bonus_standin.exe\r\n",
+                              nullptr, kMissingCaption, kMissingText, BoxIcon::Information},
+                      BoxCase{"NoKey", "[Bonus]\r\nProgram=tobrin_bonus_standin.exe\r\n", nullptr,
+                              kMissingCaption, kMissingText, BoxIcon::Information},
+                      BoxCase{"EmptyValue", "[Bonus]\r\nCommand=\r\n", nullptr, kMissingCaption,
+                              kMissingText, BoxIcon::Information},
+                      BoxCase{"ProgramNotFound", "[Bonus]\r\nCommand=no-such-bonus.exe /q\r\n",
+                              nullptr, "Free Bonus", kNotFoundText, BoxIcon::Error},
+                      BoxCase{"FolderNotFound", "[Bonus]\r\nCommand=no-such-folder\\setup.exe\r\n",
+                              nullptr, "Free Bonus", kNotFoundText, BoxIcon::Error},
+                      BoxCase{"BadFormat", "[Bonus]\r\nCommand=not-a-program.exe\r\n",
+                              "not-a-program.exe", "Free Bonus", kBadFormatText, BoxIcon::Error}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndTest, StartsTheCommandWithItsArgumentsAndDoesNotWaitForIt) {
+  const std::string command = std::string(kStandIn) + " \"a b\"  c /q";
+  Configure(command);
+  ::SetEnvironmentVariableA("TOBRIN_STANDIN_SLEEP_MS", "4000");
+  NoticeListener listener(kNoticeName);
+
+  auto tobrin = StartTobrin(std::string("/M=") + kNoticeName + " /D=5");
+  ExpectExitsWithZero(*tobrin);
+
+  // tobrin is gone while the bonus program still runs (it runs for four seconds).
+  const std::vector<std::string> atExit = StandInLines();
+  EXPECT_TRUE(atExit.empty() || atExit == std::vector<std::string>{"started " + command});
+  probe::PumpUntil([&] { return !StandInLines().empty(); }, kTimeoutMs);
+  EXPECT_EQ(StandInLines(), (std::vector<std::string>{"started " + command}));
+  probe::PumpUntil([&] { return !listener.Notices().empty(); }, 2000);
+  ASSERT_EQ(listener.Notices().size(), 1u);
+  EXPECT_EQ(listener.Notices()[0].wParam, 0u);
+  EXPECT_EQ(static_cast<LONG>(listener.Notices()[0].lParam), 5);
+  probe::PumpUntil([&] { return StandInLines().size() == 2; }, kTimeoutMs);
+  EXPECT_EQ(StandInLines().back(), "ended");
+}
+
+TEST_F(EndToEndTest, StartsAtMost259CharactersOfALongerCommand) {
+  std::string command = std::string(kStandIn) + " ";
+  command.append(300 - command.size(), 'x');
+  Configure(command);
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+
+  probe::PumpUntil([&] { return StandInLines().size() == 2; }, kTimeoutMs);
+  ASSERT_FALSE(StandInLines().empty());
+  EXPECT_EQ(StandInLines()[0], "started " + command.substr(0, 259));
+}
+
+TEST_F(EndToEndTest, SecondCopyBringsTheFirstCopysBoxToTheFrontAndLaunchesNothing) {
+  auto first = StartTobrin();  // no configuration: it shows the missing-command box
+  const HWND box = WaitForBox(*first);
+  ASSERT_NE(box, nullptr);
+
+  Folder secondFolder;
+  secondFolder.Write("tobrin.ini", std::string("[Bonus]\r\nCommand=") + kStandIn + "\r\n");
+  NoticeListener listener(kNoticeName);
+  auto second = StartTobrin(std::string("/M=") + kNoticeName + " /D=9", secondFolder);
+  ExpectExitsWithZero(*second);
+
+  probe::PumpUntil([&] { return !listener.Notices().empty(); }, 2000);
+  ASSERT_EQ(listener.Notices().size(), 1u);
+  EXPECT_EQ(static_cast<LONG>(listener.Notices()[0].lParam), 9);
+  EXPECT_EQ(::GetForegroundWindow(), box);
+  EXPECT_EQ(probe::TopLevelWindowsTitled("Free Bonus").size(), 1u);  // the first copy's only
+  EXPECT_TRUE(first->Running());
+  EXPECT_TRUE(StandInLines().empty());
+  EXPECT_EQ(FilesIn(secondFolder.Path()), secondFolder.Expected());
+
+  probe::PressOk(box);
+  ExpectExitsWithZero(*first);
+  EXPECT_EQ(listener.Notices().size(), 1u);  // the first copy was asked for none
+}
+
+TEST_F(EndToEndTest, MinimizedStrangerTitledFreeBonusIsShownNormallyInstead) {
+  Configure(kStandIn);
+  const HWND stranger = probe::MakeWindow("Free Bonus", /*minimized=*/true);
+  ASSERT_TRUE(probe::ReadWindow(stranger).iconic);
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+
+  const probe::WindowReport after = probe::ReadWindow(stranger);
+  EXPECT_FALSE(after.iconic);
+  EXPECT_TRUE(after.visible);
+  EXPECT_TRUE(StandInLines().empty());
+  ::DestroyWindow(stranger);
+}
+
+struct NoticeCase {
+  const char* data;
+  LONG lParam;
+};
+
+class NoticeTest : public EndToEndTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(NoticeTest, ArrivesOnlyAfterTheBoxWasClosed) {
+  NoticeListener listener(kNoticeName);
+  auto tobrin = StartTobrin(std::string("/M=") + kNoticeName + " /D=" + GetParam().data);
+  const HWND box = WaitForBox(*tobrin);
+  ASSERT_NE(box, nullptr);
+
+  probe::PumpUntil(nullptr, 500);
+  EXPECT_TRUE(listener.Notices().empty()) << "the notice came before the box was closed";
+
+  probe::PressOk(box);
+  ExpectExitsWithZero(*tobrin);
+  probe::PumpUntil([&] { return !listener.Notices().empty(); }, 2000);
+  ASSERT_EQ(listener.Notices().size(), 1u);
+  EXPECT_EQ(listener.Notices()[0].wParam, 0u);
+  EXPECT_EQ(static_cast<LONG>(listener.Notices()[0].lParam), GetParam().lParam);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoticeTest,
+                         ::testing::Values(NoticeCase{"5", 5}, NoticeCase{"\" 12\"", 12},
+                                           NoticeCase{"-1", -1},
+                                           NoticeCase{"2147483648", INT_MIN}));
+
+TEST_F(EndToEndTest, RejectedValueShowsNothingLaunchesNothingAndPostsNothing) {
+  Configure(kStandIn);
+  NoticeListener listener(kNoticeName);
+
+  auto tobrin = StartTobrin(std::string("/M=") + kNoticeName + " /D=0");
+  ExpectExitsWithZero(*tobrin);
+
+  probe::PumpUntil(nullptr, 500);
+  EXPECT_TRUE(listener.Notices().empty());
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+}  // namespace
+}  // namespace tobrin::e2e
