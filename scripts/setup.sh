@@ -3,9 +3,9 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ googletest clang-format
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386 xvfb x11-utils xdotool imagemagick
+  cmake ninja-build g++ googletest clang-format python3
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick
   libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core openbox
 )
 

@@ -4,7 +4,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+. scripts/lib/windows-host.sh
+choose_windows_build
 
-cmake --preset native
-cmake --build --preset native
-ctest --preset native
+run_preset() {
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+  shift
+  ctest --preset "$@"
+}
+
+# Core, framework and the recording platform's contract, natively.
+run_preset native native
+
+# The deliverable, tobrin.exe (32-bit). Its own checks always run; its tests run under Wine
+# where the machine can execute 32-bit code.
+if [ "$windows_preset" = windows ]; then
+  run_preset windows windows
+else
+  echo "NOTE: $windows_note; tobrin.exe itself gets its static checks only." >&2
+  run_preset windows windows -L static
+  run_preset windows-x64 windows-x64
+fi

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Takes the screenshots in docs/screenshots: each kind of box that tobrin.exe shows, under Wine on
+# a virtual display with a window manager (openbox) for the title bar. Run after
+# scripts/test.sh or scripts/run-example.sh has built the Windows programs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+. scripts/lib/windows-host.sh
+choose_windows_build
+bin=$root/build/$windows_preset/bin
+session=$root/build/$windows_preset/screenshot-session
+work=$(mktemp -d)
+trap 'kill "${wm_pid:-0}" 2>/dev/null || true; tests/tools/wine-session stop "$session"; rm -rf "$work"' EXIT
+
+tests/tools/wine-session start "$session" "$wine_loader"
+# shellcheck source=/dev/null
+. "$session/session.env"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+sleep 1
+
+shoot() {  # name, caption, ini contents
+  rm -rf "${work:?}"/*
+  cp "$bin/tobrin.exe" "$work/"
+  if [[ "$3" == *not-a-program* ]]; then echo "no program" >"$work/not-a-program.exe"; fi
+  [ -n "$3" ] && printf '%s\r\n' "$3" >"$work/tobrin.ini"
+  (cd "$work" && "$TOBRIN_WINE" ./tobrin.exe </dev/null >/dev/null 2>&1 &)
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$2\$" | head -n 1)
+  sleep 1
+  import -frame -window "$id" "docs/screenshots/$1.png"
+  xdotool windowactivate --sync "$id" key Return
+  # The run is over once its hidden window has gone.
+  for _ in $(seq 100); do
+    xdotool search --name '^Free Bonus$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  echo "docs/screenshots/$1.png"
+}
+
+shoot box-missing-command "Unable to Install Free Bonus" ""
+shoot box-not-found "Free Bonus" $'[Bonus]\r\nCommand=no-such-bonus.exe'
+shoot box-bad-format "Free Bonus" $'[Bonus]\r\nCommand=not-a-program.exe'

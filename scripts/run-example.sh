@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds tobrin.exe and runs its main job on the bundled example folder (example/): under Wine,
+# on a virtual X display, with /M and /D, watched by tobrin_probe. Prints the command that was
+# started, the box that was shown if any, and the notice received.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+. scripts/lib/windows-host.sh
+choose_windows_build
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" >/dev/null
+}
+build windows  # the deliverable, always
+[ "$windows_preset" = windows ] || build "$windows_preset"
+bin=$root/build/$windows_preset/bin
+
+work=$(mktemp -d)
+session=$root/build/$windows_preset/example-session
+cleanup() {
+  tests/tools/wine-session stop "$session" || true
+  rm -rf "$work" "$work.bonus.log"
+}
+trap cleanup EXIT
+
+cp example/tobrin.ini "$work/"
+cp "$bin/tobrin.exe" "$work/"
+cp "$bin/tobrin_bonus_standin.exe" "$work/bonus_setup.exe"
+
+tests/tools/wine-session start "$session" "$wine_loader"
+# shellcheck source=/dev/null
+. "$session/session.env"
+TOBRIN_STANDIN_LOG=$("$TOBRIN_WINE" winepath -w "$work.bonus.log" 2>/dev/null)
+export TOBRIN_STANDIN_LOG
+
+echo "Running the example ($windows_note)."
+echo "Folder: example/ (tobrin.ini: $(grep '^Command=' example/tobrin.ini))"
+echo "Command line: tobrin.exe /M=TOBRIN_EXAMPLE_DONE /D=7"
+echo
+(cd "$work" && "$TOBRIN_WINE" "$bin/tobrin_probe.exe" watch TOBRIN_EXAMPLE_DONE \
+  '.\tobrin.exe' /M=TOBRIN_EXAMPLE_DONE /D=7 </dev/null | tr -d '\r')
+
+# The bonus program is not waited for by tobrin; give it a moment to note its start.
+for _ in $(seq 50); do [ -s "$work.bonus.log" ] && break; sleep 0.1; done
+if [ -s "$work.bonus.log" ]; then
+  sed -n 's/^started /started: /p' "$work.bonus.log" | tr -d '\r'
+else
+  echo "started: nothing"
+fi

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Checks the built tobrin.exe itself: a 32- or 64-bit Windows GUI program that imports only
+system DLLs, whose resources are the string table, icon groups 101 and 103 with their images,
+and a version block 1.5.0.1.
+
+Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER PE_MAGIC
+       (PE_MAGIC: 010b for a 32-bit image, 020b for a 64-bit one)
+"""
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "gdi32.dll", "advapi32.dll",
+               "ntdll.dll", "shell32.dll"}
+RT_ICON, RT_STRING, RT_GROUP_ICON, RT_VERSION = 3, 6, 14, 16
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def read_res(path):
+    """Yields (type, name, language, data) for each entry of a .res file."""
+    blob = open(path, "rb").read()
+    offset = 0
+
+    def ident(at):
+        if struct.unpack_from("<H", blob, at)[0] == 0xFFFF:
+            return struct.unpack_from("<H", blob, at + 2)[0], at + 4
+        end = at
+        while struct.unpack_from("<H", blob, end)[0] != 0:
+            end += 2
+        return blob[at:end].decode("utf-16-le"), end + 2
+
+    while offset + 8 <= len(blob):
+        data_size, header_size = struct.unpack_from("<II", blob, offset)
+        rtype, at = ident(offset + 8)
+        name, at = ident(at)
+        at = (at + 3) & ~3
+        _version, _flags, language = struct.unpack_from("<IHH", blob, at)
+        data = blob[offset + header_size: offset + header_size + data_size]
+        if data_size:
+            yield rtype, name, language, data
+        offset = (offset + header_size + data_size + 3) & ~3
+
+
+def string_rows(header):
+    """The rows of the string table source, by number."""
+    text = open(header).read()
+    numbers = dict(re.findall(r"#define (IDS_\w+) (\d+)",
+                              open(header.replace("string_rows.h", "resource.h")).read()))
+    return {int(numbers[name]): value.replace("\\\\", "\\")
+            for name, value in re.findall(r'ROW\((IDS_\w+), "((?:[^"\\]|\\.)*)"\)', text)}
+
+
+def main():
+    exe, objdump, windres, header, magic = sys.argv[1:6]
+
+    headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True,
+                             check=True).stdout
+    check(re.search(r"Magic\s+" + magic, headers), f"the image's magic is not {magic}")
+    check(re.search(r"Subsystem\s+00000002", headers), "not a Windows GUI program")
+    dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
+    check(dlls and dlls <= SYSTEM_DLLS, f"imports beyond the system DLLs: {sorted(dlls)}")
+
+    with tempfile.NamedTemporaryFile(suffix=".res") as res:
+        subprocess.run([windres, "-i", exe, "-O", "res", "-o", res.name], check=True)
+        entries = list(read_res(res.name))
+
+    # The .res form does not keep languages; the script form does.
+    script = subprocess.run([windres, "-i", exe, "-O", "rc"], capture_output=True, text=True,
+                            check=True).stdout
+    languages = set(re.findall(r"^LANGUAGE (\d+), (\d+)", script, re.M))
+    check(languages == {("9", "1")}, f"resource languages {languages}, not English (United States)")
+
+    icons = {name: data for rtype, name, _, data in entries if rtype == RT_ICON}
+    groups = {name: data for rtype, name, _, data in entries if rtype == RT_GROUP_ICON}
+    check(set(groups) == {101, 103}, f"icon groups {sorted(groups)} instead of 101 and 103")
+    expected_sizes = {101: [16, 32], 103: [32]}
+    for group, sizes in expected_sizes.items():
+        data = groups.get(group)
+        if data is None:
+            continue
+        count = struct.unpack_from("<HHH", data, 0)[2]
+        seen = []
+        for i in range(count):
+            width, height, colours, _, planes, bits, _size, icon_id = struct.unpack_from(
+                "<BBBBHHIH", data, 6 + 14 * i)
+            seen.append(width)
+            image = icons.get(icon_id, b"")
+            header_size, w, h2, _planes, bitcount = struct.unpack_from("<IiiHH", image, 0)
+            check(width == height == w and h2 == 2 * w,
+                  f"icon {group}: image {icon_id} is {w}x{h2 // 2}, not square {width}")
+            check(bits == 4 and bitcount == 4 and colours == 16,
+                  f"icon {group}: image {icon_id} has {bitcount} bits a pixel, not 4 (16 colours)")
+        check(sorted(seen) == sizes, f"icon {group} has sizes {seen}, not {sizes}")
+
+    rows = string_rows(header)
+    found = {}
+    for rtype, name, _, data in entries:
+        if rtype != RT_STRING:
+            continue
+        at = 0
+        for index in range(16):
+            length = struct.unpack_from("<H", data, at)[0]
+            at += 2
+            if length:
+                found[(name - 1) * 16 + index] = data[at:at + 2 * length].decode("utf-16-le")
+            at += 2 * length
+    check(found == rows, f"string table {found} differs from the rows {rows}")
+
+    versions = [data for rtype, _, _, data in entries if rtype == RT_VERSION]
+    check(len(versions) == 1, "no version block")
+    if versions:
+        data = versions[0]
+        fixed = data.find(struct.pack("<I", 0xFEEF04BD))
+        check(fixed >= 0, "version block without fixed file info")
+        if fixed >= 0:
+            fv_ms, fv_ls, pv_ms, pv_ls = struct.unpack_from("<IIII", data, fixed + 8)
+            check((fv_ms, fv_ls, pv_ms, pv_ls) == (0x00010005, 0x00000001) * 2,
+                  "file or product version is not 1.5.0.1")
+        for key in ("FileVersion", "ProductVersion"):
+            pattern = (key + "\0").encode("utf-16-le")
+            at = data.find(pattern)
+            check(at >= 0, f"no {key} string")
+            if at >= 0:
+                value_at = (at + len(pattern) + 3) & ~3
+                value = data[value_at:value_at + 16].decode("utf-16-le").split("\0")[0]
+                check(value == "1.5.0.1", f"{key} is {value!r}, not 1.5.0.1")
+
+    if failures:
+        print("\n".join(failures))
+        sys.exit(1)
+    print(f"{exe}: {len(entries)} resources, imports {sorted(dlls)}: as required")
+
+
+if __name__ == "__main__":
+    main()
