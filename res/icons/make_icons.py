@@ -5,6 +5,9 @@ Each source is a grid of characters, one a pixel, '#' lines being comments. The 
 16-colour (4 bits a pixel) device-independent bitmaps with a transparency mask, as icon
 resources of that depth are laid out.
 
+It also writes icons_argb.h: the same images as 32-bit ARGB pixels, the form in which X11
+window managers take a window's icon (_NET_WM_ICON: width, height, pixels, for each image).
+
 Usage: make_icons.py [OUTPUT_DIR]   (default: this folder)
 """
 import pathlib
@@ -86,6 +89,22 @@ def icon_file(grids):
     return directory + b"".join(images)
 
 
+def argb_array(name, grids):
+    values = []
+    for rows in grids:
+        values += [len(rows), len(rows)]
+        for row in rows:
+            for char in row:
+                if char == TRANSPARENT:
+                    values.append(0)
+                else:
+                    r, g, b = PALETTE[INDEX[char]][1]
+                    values.append(0xFF000000 | (r << 16) | (g << 8) | b)
+    lines = [", ".join(f"0x{v:08x}" for v in values[i:i + 8]) for i in range(0, len(values), 8)]
+    body = ",\n    ".join(lines)
+    return f"static const unsigned long {name}[] = {{\n    {body}}};\n"
+
+
 def main():
     here = pathlib.Path(__file__).resolve().parent
     out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else here
@@ -93,6 +112,11 @@ def main():
     for name, sources in ICONS.items():
         grids = [read_grid(here / source) for source in sources]
         (out / name).write_bytes(icon_file(grids))
+    header = ["/* Made by make_icons.py from the pixel sources; do not edit. */\n"]
+    for name, sources in ICONS.items():
+        symbol = "k" + "".join(part.title() for part in name[:-4].split("_")) + "Argb"
+        header.append(argb_array(symbol, [read_grid(here / source) for source in sources]))
+    (out / "icons_argb.h").write_text("\n".join(header))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,145 @@
+#include "platform/x11/command_start.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace tobrin::x11 {
+
+namespace {
+
+constexpr unsigned kStarted = 33;
+constexpr unsigned kOutOfMemory = 0;
+constexpr unsigned kFileNotFound = 2;
+constexpr unsigned kPathNotFound = 3;
+constexpr unsigned kBadFormat = 11;
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// A missing file in an existing folder is "not found"; a missing folder on the way is "path
+// not found".
+unsigned MissingResult(const std::string& path) {
+  const std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return kFileNotFound;
+  struct stat info;
+  const std::string folder = path.substr(0, slash);
+  if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kFileNotFound;
+  return kPathNotFound;
+}
+
+// Finds the program a bare name stands for, or returns the name unchanged when there is none.
+std::string FindBareName(const std::string& name, const std::string& programFolder) {
+  std::vector<std::string> folders;
+  if (!programFolder.empty()) folders.push_back(programFolder);
+  folders.push_back(".");
+  if (const char* path = std::getenv("PATH")) {
+    std::string list = path;
+    std::string::size_type start = 0;
+    for (;;) {
+      const std::string::size_type colon = list.find(':', start);
+      const std::string folder = list.substr(start, colon - start);
+      folders.push_back(folder.empty() ? "." : folder);
+      if (colon == std::string::npos) break;
+      start = colon + 1;
+    }
+  }
+  for (const std::string& folder : folders) {
+    const std::string candidate = folder + "/" + name;
+    if (Exists(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+unsigned ResultOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case ENOMEM:
+    case EAGAIN:
+      return kOutOfMemory;
+    default:
+      return kBadFormat;  // ENOEXEC, EACCES, EISDIR, ELOOP, ETXTBSY: it cannot be run
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool inQuotes = false;
+  for (const char ch : commandLine) {
+    if (ch == '"') {
+      inQuotes = !inQuotes;
+      inWord = true;
+    } else if (ch == ' ' && !inQuotes) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += ch;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder) {
+  std::vector<std::string> words = SplitCommandLine(commandLine);
+  if (words.empty() || words[0].empty()) return kFileNotFound;
+
+  std::string program = words[0];
+  if (program.find('/') == std::string::npos) {
+    program = FindBareName(program, programFolder);
+    if (program.empty()) return kFileNotFound;
+  }
+  struct stat info;
+  if (::stat(program.c_str(), &info) != 0) {
+    return errno == ENOENT ? MissingResult(program) : ResultOfErrno(errno);
+  }
+  if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) return kBadFormat;
+
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawnattr_init(&attributes) != 0) return kOutOfMemory;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return kOutOfMemory;
+  }
+  // A session of its own, so that the bonus program outlives tobrin and a closed terminal,
+  // with the signal state of a freshly started program.
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
+  sigset_t defaults;
+  sigfillset(&defaults);
+  posix_spawnattr_setsigmask(&attributes, &noSignals);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error == 0 ? kStarted : ResultOfErrno(error);
+}
+
+}  // namespace tobrin::x11

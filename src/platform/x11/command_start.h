@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tobrin::x11 {
+
+// Splits a command line into words at blanks; double quotes group blanks into a word and are
+// dropped. No other character is special: the command never goes through a shell.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// Starts a command line as a program of its own, in a session of its own, with no descriptor
+// but the standard three, and does not wait for it. A first word with a '/' is a path; a bare
+// name is looked for in programFolder, then the current folder, then PATH.
+// Returns a value above 31 on success and, as WinExec does, 2 when the program is not found,
+// 3 when a folder on its path is missing, 11 when it is no program (not executable, a directory,
+// a bad format) and 0 when memory or processes ran out.
+unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder);
+
+}  // namespace tobrin::x11

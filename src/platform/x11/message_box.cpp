@@ -1,0 +1,339 @@
+#include "platform/x11/message_box.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/x11/x_atoms.h"
+#include "platform/x11/x_error_guard.h"
+
+namespace tobrin::x11 {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kIconSize = 32;
+constexpr int kGap = 14;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 26;
+constexpr int kMinWidth = 220;
+
+struct Rgb {
+  unsigned short r, g, b;
+};
+constexpr Rgb kFace = {0xF0, 0xF0, 0xF0};
+constexpr Rgb kText = {0x00, 0x00, 0x00};
+constexpr Rgb kButtonFace = {0xE1, 0xE1, 0xE1};
+constexpr Rgb kButtonPressed = {0xCC, 0xE4, 0xF7};
+constexpr Rgb kButtonBorder = {0x40, 0x70, 0xB0};
+constexpr Rgb kInformation = {0x1E, 0x64, 0xC8};
+constexpr Rgb kError = {0xD4, 0x24, 0x24};
+constexpr Rgb kWhite = {0xFF, 0xFF, 0xFF};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// Everything the box holds, freed in one place whatever step it got to.
+class Box {
+ public:
+  explicit Box(const MessageBoxRequest& request) : m_request(request) {}
+  ~Box();
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
+
+  bool Open(const char* displayName);
+  void Run();
+
+ private:
+  unsigned long Pixel(Rgb rgb);
+  void Layout();
+  void SetProperties();
+  void Map();
+  void Draw();
+  void DrawIcon(int x, int y);
+  bool OnButton(int x, int y) const;
+
+  const MessageBoxRequest& m_request;
+  Display* m_display = nullptr;
+  int m_screen = 0;
+  Window m_window = 0;
+  GC m_gc = nullptr;
+  XftFont* m_font = nullptr;
+  XftDraw* m_draw = nullptr;
+  XftColor m_textColor{};
+  bool m_textColorAllocated = false;
+  Atoms m_atoms{};
+
+  std::vector<std::string> m_lines;
+  int m_width = 0;
+  int m_height = 0;
+  int m_lineHeight = 0;
+  int m_textX = 0;
+  int m_textY = 0;
+  int m_buttonX = 0;
+  int m_buttonY = 0;
+  bool m_pressed = false;
+};
+
+Box::~Box() {
+  if (m_draw != nullptr) XftDrawDestroy(m_draw);
+  if (m_textColorAllocated) {
+    XftColorFree(m_display, DefaultVisual(m_display, m_screen),
+                 DefaultColormap(m_display, m_screen), &m_textColor);
+  }
+  if (m_font != nullptr) XftFontClose(m_display, m_font);
+  if (m_gc != nullptr) XFreeGC(m_display, m_gc);
+  if (m_window != 0) XDestroyWindow(m_display, m_window);
+  if (m_display != nullptr) XCloseDisplay(m_display);
+}
+
+unsigned long Box::Pixel(Rgb rgb) {
+  XColor color{};
+  color.red = static_cast<unsigned short>(rgb.r * 257);
+  color.green = static_cast<unsigned short>(rgb.g * 257);
+  color.blue = static_cast<unsigned short>(rgb.b * 257);
+  color.flags = DoRed | DoGreen | DoBlue;
+  if (XAllocColor(m_display, DefaultColormap(m_display, m_screen), &color) == 0) {
+    return BlackPixel(m_display, m_screen);
+  }
+  return color.pixel;
+}
+
+bool Box::Open(const char* displayName) {
+  m_display = XOpenDisplay(displayName);
+  if (m_display == nullptr) return false;
+  m_screen = DefaultScreen(m_display);
+  m_atoms = Atoms::Intern(m_display);
+  m_font = XftFontOpenName(m_display, m_screen, "DejaVu Sans:size=10");
+  if (m_font == nullptr) m_font = XftFontOpenName(m_display, m_screen, "sans-10");
+  if (m_font == nullptr) return false;
+  XRenderColor text{static_cast<unsigned short>(kText.r * 257),
+                    static_cast<unsigned short>(kText.g * 257),
+                    static_cast<unsigned short>(kText.b * 257), 0xFFFF};
+  m_textColorAllocated =
+      XftColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
+                         DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
+  if (!m_textColorAllocated) return false;
+
+  Layout();
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = Pixel(kFace);
+  attributes.event_mask =
+      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  const int screenWidth = DisplayWidth(m_display, m_screen);
+  const int screenHeight = DisplayHeight(m_display, m_screen);
+  m_window = XCreateWindow(
+      m_display, RootWindow(m_display, m_screen), std::max(0, (screenWidth - m_width) / 2),
+      std::max(0, (screenHeight - m_height) / 2), static_cast<unsigned>(m_width),
+      static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWBackPixel | CWEventMask, &attributes);
+  if (m_window == 0) return false;
+  m_gc = XCreateGC(m_display, m_window, 0, nullptr);
+  m_draw = XftDrawCreate(m_display, m_window, DefaultVisual(m_display, m_screen),
+                         DefaultColormap(m_display, m_screen));
+  if (m_gc == nullptr || m_draw == nullptr) return false;
+  SetProperties();
+  Map();
+  return true;
+}
+
+void Box::Layout() {
+  m_lines = Lines(m_request.text);
+  m_lineHeight = m_font->ascent + m_font->descent + 2;
+  int textWidth = 0;
+  for (const std::string& line : m_lines) {
+    XGlyphInfo extents;
+    XftTextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(line.data()),
+                       static_cast<int>(line.size()), &extents);
+    textWidth = std::max(textWidth, static_cast<int>(extents.xOff));
+  }
+  const int textHeight = m_lineHeight * static_cast<int>(m_lines.size());
+  const bool hasIcon = m_request.icon != MessageBoxIcon::kNone;
+  const int iconPart = hasIcon ? kIconSize + kGap : 0;
+  m_width = std::max(kMinWidth, kMargin + iconPart + textWidth + kMargin + 8);
+  const int contentHeight = std::max(hasIcon ? kIconSize : 0, textHeight);
+  m_height = kMargin + contentHeight + kGap + kButtonHeight + kMargin;
+  m_textX = kMargin + iconPart;
+  m_textY = kMargin + std::max(0, (contentHeight - textHeight) / 2);
+  m_buttonX = (m_width - kButtonWidth) / 2;
+  m_buttonY = m_height - kMargin - kButtonHeight;
+}
+
+void Box::SetProperties() {
+  XStoreName(m_display, m_window, m_request.caption.c_str());
+  XChangeProperty(m_display, m_window, m_atoms.NET_WM_NAME, m_atoms.UTF8_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(m_request.caption.data()),
+                  static_cast<int>(m_request.caption.size()));
+  std::string resName = "tobrin";
+  std::string resClass = "TobrinMessageBox";
+  XClassHint classHint{resName.data(), resClass.data()};
+  XSetClassHint(m_display, m_window, &classHint);
+  if (m_request.owner != 0) XSetTransientForHint(m_display, m_window, m_request.owner);
+
+  Atom dialog = m_atoms.NET_WM_WINDOW_TYPE_DIALOG;
+  XChangeProperty(m_display, m_window, m_atoms.NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&dialog), 1);
+  Atom modal = m_atoms.NET_WM_STATE_MODAL;
+  XChangeProperty(m_display, m_window, m_atoms.NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&modal), 1);
+  Atom deleteWindow = m_atoms.WM_DELETE_WINDOW;
+  XSetWMProtocols(m_display, m_window, &deleteWindow, 1);
+
+  // Fixed size, centred where it was placed.
+  XSizeHints* size = XAllocSizeHints();
+  if (size != nullptr) {
+    size->flags = PPosition | PMinSize | PMaxSize | PWinGravity;
+    size->min_width = size->max_width = m_width;
+    size->min_height = size->max_height = m_height;
+    size->win_gravity = CenterGravity;
+    XSetWMNormalHints(m_display, m_window, size);
+    XFree(size);
+  }
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  XSetWMHints(m_display, m_window, &hints);
+
+  // What the box says, for programs that look at it from outside.
+  XChangeProperty(m_display, m_window, m_atoms.TOBRIN_MESSAGE_TEXT, m_atoms.UTF8_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(m_request.text.data()),
+                  static_cast<int>(m_request.text.size()));
+  const char* icon = m_request.icon == MessageBoxIcon::kError         ? "error"
+                     : m_request.icon == MessageBoxIcon::kInformation ? "information"
+                                                                      : "none";
+  XChangeProperty(m_display, m_window, m_atoms.TOBRIN_MESSAGE_ICON, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icon),
+                  static_cast<int>(std::char_traits<char>::length(icon)));
+  long button[4] = {m_buttonX, m_buttonY, kButtonWidth, kButtonHeight};
+  XChangeProperty(m_display, m_window, m_atoms.TOBRIN_MESSAGE_BUTTON, XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(button), 4);
+}
+
+void Box::Map() {
+  XMapRaised(m_display, m_window);
+  XEvent event;
+  XWindowEvent(m_display, m_window, StructureNotifyMask, &event);
+  while (event.type != MapNotify) XWindowEvent(m_display, m_window, StructureNotifyMask, &event);
+
+  // Take the focus: with no window manager nobody else gives it; a window manager is asked.
+  XErrorGuard guard(m_display);
+  XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+  XEvent activate{};
+  activate.xclient.type = ClientMessage;
+  activate.xclient.window = m_window;
+  activate.xclient.message_type = m_atoms.NET_ACTIVE_WINDOW;
+  activate.xclient.format = 32;
+  activate.xclient.data.l[0] = 1;  // from an application
+  activate.xclient.data.l[1] = CurrentTime;
+  XSendEvent(m_display, RootWindow(m_display, m_screen), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &activate);
+}
+
+void Box::DrawIcon(int x, int y) {
+  if (m_request.icon == MessageBoxIcon::kNone) return;
+  const bool error = m_request.icon == MessageBoxIcon::kError;
+  XSetForeground(m_display, m_gc, Pixel(error ? kError : kInformation));
+  XFillArc(m_display, m_window, m_gc, x, y, kIconSize, kIconSize, 0, 360 * 64);
+  XSetForeground(m_display, m_gc, Pixel(kWhite));
+  if (error) {
+    XSetLineAttributes(m_display, m_gc, 4, LineSolid, CapRound, JoinRound);
+    XDrawLine(m_display, m_window, m_gc, x + 10, y + 10, x + 22, y + 22);
+    XDrawLine(m_display, m_window, m_gc, x + 22, y + 10, x + 10, y + 22);
+  } else {
+    XFillArc(m_display, m_window, m_gc, x + 13, y + 6, 6, 6, 0, 360 * 64);
+    XFillRectangle(m_display, m_window, m_gc, x + 13, y + 14, 6, 12);
+  }
+}
+
+void Box::Draw() {
+  XSetForeground(m_display, m_gc, Pixel(kFace));
+  XFillRectangle(m_display, m_window, m_gc, 0, 0, static_cast<unsigned>(m_width),
+                 static_cast<unsigned>(m_height));
+  DrawIcon(kMargin, kMargin);
+  int baseline = m_textY + m_font->ascent;
+  for (const std::string& line : m_lines) {
+    XftDrawStringUtf8(m_draw, &m_textColor, m_font, m_textX, baseline,
+                      reinterpret_cast<const FcChar8*>(line.data()), static_cast<int>(line.size()));
+    baseline += m_lineHeight;
+  }
+  XSetLineAttributes(m_display, m_gc, 1, LineSolid, CapButt, JoinMiter);
+  XSetForeground(m_display, m_gc, Pixel(m_pressed ? kButtonPressed : kButtonFace));
+  XFillRectangle(m_display, m_window, m_gc, m_buttonX, m_buttonY, kButtonWidth, kButtonHeight);
+  XSetForeground(m_display, m_gc, Pixel(kButtonBorder));
+  XDrawRectangle(m_display, m_window, m_gc, m_buttonX, m_buttonY, kButtonWidth - 1,
+                 kButtonHeight - 1);
+  static const char kOk[] = "OK";
+  XGlyphInfo extents;
+  XftTextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(kOk), 2, &extents);
+  XftDrawStringUtf8(m_draw, &m_textColor, m_font, m_buttonX + (kButtonWidth - extents.xOff) / 2,
+                    m_buttonY + (kButtonHeight + m_font->ascent - m_font->descent) / 2,
+                    reinterpret_cast<const FcChar8*>(kOk), 2);
+  XFlush(m_display);
+}
+
+bool Box::OnButton(int x, int y) const {
+  return x >= m_buttonX && x < m_buttonX + kButtonWidth && y >= m_buttonY &&
+         y < m_buttonY + kButtonHeight;
+}
+
+void Box::Run() {
+  for (;;) {
+    XEvent event;
+    XNextEvent(m_display, &event);
+    switch (event.type) {
+      case Expose:
+        if (event.xexpose.count == 0) Draw();
+        break;
+      case KeyPress: {
+        const KeySym key = XLookupKeysym(&event.xkey, 0);
+        if (key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape) return;
+        break;
+      }
+      case ButtonPress:
+        if (event.xbutton.button == Button1 && OnButton(event.xbutton.x, event.xbutton.y)) {
+          m_pressed = true;
+          Draw();
+        }
+        break;
+      case ButtonRelease:
+        if (event.xbutton.button == Button1 && m_pressed) {
+          if (OnButton(event.xbutton.x, event.xbutton.y)) return;
+          m_pressed = false;
+          Draw();
+        }
+        break;
+      case ClientMessage:
+        if (event.xclient.message_type == m_atoms.WM_PROTOCOLS &&
+            static_cast<Atom>(event.xclient.data.l[0]) == m_atoms.WM_DELETE_WINDOW) {
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool RunMessageBox(const char* displayName, const MessageBoxRequest& request) {
+  Box box(request);
+  if (!box.Open(displayName)) return false;
+  box.Run();
+  return true;
+}
+
+}  // namespace tobrin::x11

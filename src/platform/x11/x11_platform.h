@@ -1,0 +1,75 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tobrin {
+
+// The binding to Xlib. Each method does for X11 what its Win32 namesake does: windows are found
+// by title among the top-level clients, hidden ones included; registered messages are atoms and
+// the broadcast is a ClientMessage to every top-level client; the message box is a dialog of its
+// own; window classes are kept in the process, as X11 has none.
+class X11Platform : public Platform {
+ public:
+  // The module handle of the program: its resources are compiled in.
+  static inline HINSTANCE const kModule =
+      reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000));
+
+  X11Platform();
+  ~X11Platform() override;
+  X11Platform(const X11Platform&) = delete;
+  X11Platform& operator=(const X11Platform&) = delete;
+
+  // Connects to the display named by DISPLAY; false when there is none.
+  bool Open();
+  ::Display* XDisplay() const { return m_display; }
+
+  UINT SetErrorMode(UINT uMode) override;
+  UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow) override;
+  int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) override;
+  HICON LoadIconA(HINSTANCE hInstance, UINT iconId) override;
+  DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                 LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) override;
+  BOOL GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, WNDCLASSA* lpWndClass) override;
+  ATOM RegisterClassA(const WNDCLASSA* lpWndClass) override;
+  BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) override;
+  HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                       int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                       HINSTANCE hInstance, void* lpParam) override;
+  BOOL DestroyWindow(HWND hWnd) override;
+  HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) override;
+  HWND GetLastActivePopup(HWND hWnd) override;
+  BOOL IsIconic(HWND hWnd) override;
+  BOOL ShowWindow(HWND hWnd, int nCmdShow) override;
+  BOOL SetForegroundWindow(HWND hWnd) override;
+  BOOL BringWindowToTop(HWND hWnd) override;
+  HWND GetDesktopWindow() override;
+  BOOL GetWindowRect(HWND hWnd, RECT* lpRect) override;
+  int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) override;
+  UINT RegisterWindowMessageA(LPCSTR lpString) override;
+  BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  struct ClassEntry {
+    WNDCLASSA wndClass;
+    std::string name;
+  };
+
+  bool WindowManagerSupports(Atom hint);
+  bool WindowExists(Window window);
+
+  ::Display* m_display = nullptr;
+  Window m_root = 0;
+  std::map<std::string, ClassEntry> m_classes;  // by upper-case name: Win32 ignores case
+  std::set<Window> m_ownWindows;
+  UINT m_uErrorMode = 0;
+  std::string m_programFolder;
+};
+
+}  // namespace tobrin
