@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+
 namespace tobrin::x11 {
 
 namespace {
@@ -55,6 +57,13 @@ std::vector<Window> TopLevelClients(Display* display, Window root, const Atoms& 
       clients.push_back(*it);  // not managed: hidden, or there is no window manager
     }
   }
+  // Where an unmapped window stands among the frames of a window manager means nothing; shown
+  // windows come first, as a shown box stands in front of the hidden window that owns it.
+  std::stable_partition(clients.begin(), clients.end(), [display](Window client) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, client, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  });
   return clients;
 }
 

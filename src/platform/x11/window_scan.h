@@ -9,8 +9,9 @@
 
 namespace tobrin::x11 {
 
-// The top-level client windows, hidden ones included, topmost first: the children of the root,
-// or, below a window manager's frame, the client window inside it. Run under an XErrorGuard.
+// The top-level client windows, hidden ones included: the children of the root, or, below a
+// window manager's frame, the client window inside it. Shown windows come first, topmost first,
+// then the hidden ones. Run under an XErrorGuard.
 std::vector<Window> TopLevelClients(Display* display, Window root, const Atoms& atoms);
 
 // A window's title: _NET_WM_NAME (UTF-8), else WM_NAME.
