@@ -106,7 +106,7 @@ std::vector<unsigned long> LongProperty(Display* display, Window window, Atom pr
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<unsigned long> items;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format,
+  if (XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType, &format,
                          &count, &after, &data) == Success &&
       format == 32 && data != nullptr) {
     // Xlib hands format-32 items over as longs.

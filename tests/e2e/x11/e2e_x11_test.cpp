@@ -1,0 +1,408 @@
+// The real tobrin for Linux desktops, run as a separate program on an X display, watched from
+// this one. The same scenarios as on Windows; the suite runs once without and once under a
+// window manager.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <X11/Xutil.h>
+
+#include <dirent.h>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "x_probe.h"
+
+namespace tobrin::e2e {
+namespace {
+
+using xprobe::BoxReport;
+using xprobe::Press;
+using xprobe::Probe;
+using xprobe::Process;
+
+constexpr char kNoticeName[] = "TOBRIN_E2E_NOTICE";
+constexpr char kStandIn[] = "tobrin_bonus_standin";
+constexpr int kTimeoutMs = 20000;
+const std::string kBin = TOBRIN_BIN_DIR;
+
+const char kMissingCaption[] = "Unable to Install Free Bonus";
+const char kMissingText[] = "Your Free Bonus could not be installed!";
+const char kNotFoundText[] =
+    "Unable to locate Free Bonus installation program.\n"
+    "Assure that the proper disc in in the drive and try again.";
+const char kBadFormatText[] = "Error loading file.\nRestart Windows and try again.";
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+// One scenario's folder. After the test it must hold exactly what the test put there.
+class Folder {
+ public:
+  Folder() {
+    char path[] = "/tmp/tobrin-e2e-XXXXXX";
+    m_path = ::mkdtemp(path);
+  }
+  ~Folder() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+  const std::string& Path() const { return m_path; }
+  void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
+    const std::string file = m_path + "/" + name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    ::chmod(file.c_str(), mode);
+    m_written.insert(name);
+  }
+  void MakeFolder(const std::string& name) {
+    ::mkdir((m_path + "/" + name).c_str(), 0755);
+    m_written.insert(name);
+  }
+  const std::set<std::string>& Expected() const { return m_written; }
+
+ private:
+  std::string m_path;
+  std::set<std::string> m_written;
+};
+
+class X11EndToEndTest : public ::testing::Test {
+ protected:
+  X11EndToEndTest() : m_standInLog(m_folder.Path() + ".standin.log") {
+    std::remove(m_standInLog.c_str());
+    ::setenv("TOBRIN_STANDIN_LOG", m_standInLog.c_str(), 1);
+    ::unsetenv("TOBRIN_STANDIN_SLEEP_MS");
+  }
+  ~X11EndToEndTest() override { std::remove(m_standInLog.c_str()); }
+
+  void TearDown() override { EXPECT_EQ(FilesIn(m_folder.Path()), m_folder.Expected()); }
+
+  void Configure(const std::string& command) {
+    m_folder.Write("tobrin.ini", "[Bonus]\nCommand=" + command + "\n");
+  }
+
+  std::unique_ptr<Process> StartTobrin(std::vector<std::string> arguments, const Folder& folder) {
+    arguments.insert(arguments.begin(), kBin + "/tobrin");
+    auto process = std::make_unique<Process>(arguments, folder.Path());
+    EXPECT_TRUE(process->Started());
+    return process;
+  }
+  std::unique_ptr<Process> StartTobrin(std::vector<std::string> arguments = {}) {
+    return StartTobrin(std::move(arguments), m_folder);
+  }
+
+  Window WaitForBox(Process& process) {
+    Window box = 0;
+    m_probe.PumpUntil(
+        [&] {
+          const std::vector<Window> boxes = m_probe.Boxes();
+          if (!boxes.empty()) box = boxes.front();
+          return box != 0 || !process.Running();
+        },
+        kTimeoutMs);
+    if (box != 0) m_probe.PumpUntil(nullptr, 200);  // let it paint
+    return box;
+  }
+
+  void ExpectExitsWithZero(Process& process) {
+    ASSERT_TRUE(process.WaitForExit(m_probe, kTimeoutMs)) << "tobrin did not end";
+    EXPECT_EQ(process.ExitStatus(), 0);
+  }
+
+  std::vector<std::string> StandInLines() const {
+    std::vector<std::string> lines;
+    std::ifstream log(m_standInLog);
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  bool WaitForStandIn(std::size_t lines) {
+    return m_probe.PumpUntil([&] { return StandInLines().size() >= lines; }, kTimeoutMs);
+  }
+
+  Probe m_probe;
+  Folder m_folder;
+  std::string m_standInLog;
+};
+
+struct BoxCase {
+  const char* name;
+  const char* ini;  // null: no configuration file
+  const char* caption;
+  const char* text;
+  const char* icon;
+  Press press;
+};
+
+class X11BoxTest : public X11EndToEndTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(X11BoxTest, ShowsTheBoxOwnedByTheHiddenWindowAndStartsNothing) {
+  if (GetParam().ini != nullptr) m_folder.Write("tobrin.ini", GetParam().ini);
+  m_folder.Write("not-executable", "#!/bin/sh\necho ran > ran.txt\n", 0644);
+  m_folder.Write("bad-format", "no program here\n", 0755);
+  m_folder.MakeFolder("a-folder");
+  auto tobrin = StartTobrin();
+
+  const Window box = WaitForBox(*tobrin);
+  ASSERT_NE(box, 0u) << "no box was shown";
+  const BoxReport report = m_probe.ReadBox(box);
+  EXPECT_EQ(report.caption, GetParam().caption);
+  EXPECT_EQ(report.text, GetParam().text);
+  EXPECT_EQ(report.iconProperty, GetParam().icon);
+  EXPECT_EQ(report.iconOnScreen, GetParam().icon);
+  EXPECT_TRUE(m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == box; }, 3000))
+      << "the box did not get the focus";
+
+  // Its owner: the hidden main window, screen-sized, with the program's icon.
+  ASSERT_NE(report.owner, 0u);
+  EXPECT_EQ(m_probe.WindowsTitled("Free Bonus"), GetParam().caption == std::string("Free Bonus")
+                                                     ? (std::vector<Window>{box, report.owner})
+                                                     : std::vector<Window>{report.owner});
+  EXPECT_FALSE(m_probe.IsMapped(report.owner));
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  XGetGeometry(m_probe.display(), report.owner, &root, &x, &y, &width, &height, &border, &depth);
+  EXPECT_EQ(static_cast<int>(width), m_probe.ScreenWidth());
+  EXPECT_EQ(static_cast<int>(height), m_probe.ScreenHeight());
+  const std::vector<unsigned long> icon = m_probe.Icon(report.owner);
+  ASSERT_EQ(icon.size(), 2 + 16 * 16 + 2 + 32 * 32u);
+  EXPECT_EQ(icon[0], 16u);
+  EXPECT_EQ(icon[2 + 256], 32u);
+  EXPECT_TRUE(tobrin->Running());
+
+  m_probe.PressOk(report, GetParam().press);
+  ExpectExitsWithZero(*tobrin);
+  EXPECT_TRUE(m_probe.WindowsTitled("Free Bonus").empty());
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, X11BoxTest,
+    ::testing::Values(BoxCase{"NoFile", nullptr, kMissingCaption, kMissingText, "information",
+                              Press::Return},
+                      BoxCase{"NoSection", "[Other]\nCommand=tobrin_bonus_standin\n",
+                              kMissingCaption, kMissingText, "information", Press::Space},
+                      BoxCase{"NoKey", "[Bonus]\nProgram=tobrin_bonus_standin\n", kMissingCaption,
+                              kMissingText, "information", Press::Escape},
+                      BoxCase{"EmptyValue", "[Bonus]\nCommand=\n", kMissingCaption, kMissingText,
+                              "information", Press::Click},
+                      BoxCase{"ProgramNotFound", "[Bonus]\nCommand=no-such-bonus /q\n",
+                              "Free Bonus", kNotFoundText, "error", Press::Close},
+                      BoxCase{"FolderNotFound", "[Bonus]\nCommand=./no-such-folder/setup\n",
+                              "Free Bonus", kNotFoundText, "error", Press::Return},
+                      BoxCase{"NotExecutable", "[Bonus]\nCommand=./not-executable\n", "Free Bonus",
+                              kBadFormatText, "error", Press::Click},
+                      BoxCase{"BadFormat", "[Bonus]\nCommand=./bad-format\n", "Free Bonus",
+                              kBadFormatText, "error", Press::Space},
+                      BoxCase{"Folder", "[Bonus]\nCommand=./a-folder\n", "Free Bonus",
+                              kBadFormatText, "error", Press::Escape}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(X11EndToEndTest, StartsTheCommandWithItsArgumentsInASessionOfItsOwnAndDoesNotWait) {
+  Configure(std::string(kStandIn) + " \"a b\"  c /q");
+  ::setenv("TOBRIN_STANDIN_SLEEP_MS", "3000", 1);
+  m_probe.Listen(kNoticeName);
+
+  auto tobrin = StartTobrin({std::string("/M=") + kNoticeName, "/D=5"});
+  ExpectExitsWithZero(*tobrin);
+
+  EXPECT_LT(StandInLines().size(), 4u) << "tobrin waited for the bonus program";
+  ASSERT_TRUE(WaitForStandIn(3));
+  EXPECT_EQ(StandInLines()[0], "started [a b] [c] [/q]");
+  EXPECT_EQ(StandInLines()[1], "session own");
+  EXPECT_EQ(StandInLines()[2], "descriptors 0,1,2");
+  m_probe.PumpUntil([&] { return !m_probe.Notices().empty(); }, 2000);
+  ASSERT_EQ(m_probe.Notices().size(), 1u);
+  EXPECT_EQ(m_probe.Notices()[0].wParam, 0);
+  EXPECT_EQ(m_probe.Notices()[0].lParam, 5);
+  ASSERT_TRUE(WaitForStandIn(4));
+  EXPECT_EQ(StandInLines()[3], "ended");
+}
+
+TEST_F(X11EndToEndTest, StartsAtMost259CharactersOfALongerCommand) {
+  std::string command = std::string(kStandIn) + " ";
+  command.append(300 - command.size(), 'x');
+  Configure(command);
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+
+  ASSERT_TRUE(WaitForStandIn(1));
+  EXPECT_EQ(StandInLines()[0],
+            "started [" + std::string(259 - std::strlen(kStandIn) - 1, 'x') + "]");
+}
+
+TEST_F(X11EndToEndTest, ShellSyntaxInTheCommandIsPassedLiterallyAndRunsNothingElse) {
+  Configure(std::string(kStandIn) + " ; touch pwned $(touch p2) `touch p3` > out.txt");
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+
+  ASSERT_TRUE(WaitForStandIn(1));
+  EXPECT_EQ(StandInLines()[0],
+            "started [;] [touch] [pwned] [$(touch] [p2)] [`touch] [p3`] [>] [out.txt]");
+  // TearDown finds no pwned, p2, p3 or out.txt in the folder.
+}
+
+TEST_F(X11EndToEndTest, SecondCopyBringsTheFirstCopysBoxToTheFrontAndLaunchesNothing) {
+  auto first = StartTobrin();  // no configuration: it shows the missing-command box
+  const Window box = WaitForBox(*first);
+  ASSERT_NE(box, 0u);
+
+  Folder secondFolder;
+  secondFolder.Write("tobrin.ini", std::string("[Bonus]\nCommand=") + kStandIn + "\n");
+  m_probe.Listen(kNoticeName);
+  // Move the focus away, so that the second copy has to bring the box back.
+  const Window other = m_probe.MakeWindow("Somebody else", false);
+  m_probe.PumpUntil([&] { return m_probe.IsMapped(other); }, 3000);
+  XSetInputFocus(m_probe.display(), other, RevertToParent, CurrentTime);
+  XSync(m_probe.display(), False);
+
+  auto second = StartTobrin({std::string("/M=") + kNoticeName, "/D=9"}, secondFolder);
+  ExpectExitsWithZero(*second);
+
+  m_probe.PumpUntil([&] { return !m_probe.Notices().empty(); }, 2000);
+  ASSERT_EQ(m_probe.Notices().size(), 1u);
+  EXPECT_EQ(m_probe.Notices()[0].lParam, 9);
+  EXPECT_TRUE(m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == box; }, 3000))
+      << "the box was not brought to the front";
+  EXPECT_EQ(m_probe.WindowsTitled("Free Bonus").size(), 1u);  // the first copy's only
+  EXPECT_TRUE(first->Running());
+  EXPECT_TRUE(StandInLines().empty());
+  EXPECT_EQ(FilesIn(secondFolder.Path()), secondFolder.Expected());
+
+  m_probe.PressOk(m_probe.ReadBox(box), Press::Return);
+  ExpectExitsWithZero(*first);
+  XDestroyWindow(m_probe.display(), other);
+}
+
+TEST_F(X11EndToEndTest, MinimizedStrangerTitledFreeBonusIsShownNormallyInstead) {
+  Configure(kStandIn);
+  const Window stranger = m_probe.MakeWindow("Free Bonus", /*minimized=*/true);
+  ASSERT_FALSE(m_probe.IsMapped(stranger));
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+
+  EXPECT_TRUE(m_probe.PumpUntil([&] { return m_probe.IsMapped(stranger); }, 3000));
+  EXPECT_NE(m_probe.WmState(stranger), IconicState);
+  EXPECT_TRUE(StandInLines().empty());
+  XDestroyWindow(m_probe.display(), stranger);
+}
+
+struct NoticeCase {
+  const char* data;
+  int lParam;
+};
+
+class X11NoticeTest : public X11EndToEndTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(X11NoticeTest, ArrivesOnlyAfterTheBoxWasClosed) {
+  m_probe.Listen(kNoticeName);
+  auto tobrin =
+      StartTobrin({std::string("/M=") + kNoticeName, std::string("/D=") + GetParam().data});
+  const Window box = WaitForBox(*tobrin);
+  ASSERT_NE(box, 0u);
+
+  m_probe.PumpUntil(nullptr, 300);
+  EXPECT_TRUE(m_probe.Notices().empty()) << "the notice came before the box was closed";
+
+  m_probe.PressOk(m_probe.ReadBox(box), Press::Return);
+  ExpectExitsWithZero(*tobrin);
+  m_probe.PumpUntil([&] { return !m_probe.Notices().empty(); }, 2000);
+  ASSERT_EQ(m_probe.Notices().size(), 1u);
+  EXPECT_EQ(m_probe.Notices()[0].wParam, 0);
+  EXPECT_EQ(m_probe.Notices()[0].lParam, GetParam().lParam);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, X11NoticeTest,
+                         ::testing::Values(NoticeCase{"5", 5}, NoticeCase{"\" 12\"", 12},
+                                           NoticeCase{"-1", -1},
+                                           NoticeCase{"2147483648", INT_MIN}));
+
+TEST_F(X11EndToEndTest, RejectedValueShowsNothingLaunchesNothingAndPostsNothing) {
+  Configure(kStandIn);
+  m_probe.Listen(kNoticeName);
+
+  auto tobrin = StartTobrin({std::string("/M=") + kNoticeName, "/D=0"});
+  ExpectExitsWithZero(*tobrin);
+
+  m_probe.PumpUntil(nullptr, 300);
+  EXPECT_TRUE(m_probe.Notices().empty());
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+TEST_F(X11EndToEndTest, WithoutADisplayItSaysSoAndLaunchesNothing) {
+  Configure(kStandIn);
+  const std::string errors = m_folder.Path() + ".stderr";
+  const std::string command =
+      "cd '" + m_folder.Path() + "' && env -u DISPLAY '" + kBin + "/tobrin' 2>'" + errors + "'";
+  const int status = std::system(command.c_str());
+
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream stream(errors);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("cannot open the X display"), std::string::npos);
+  std::remove(errors.c_str());
+  m_probe.PumpUntil(nullptr, 300);
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKillsTobrin) {
+  Configure(kStandIn);
+  m_probe.Listen(kNoticeName);
+  std::atomic<bool> stop{false};
+  std::thread churn([&] {
+    Display* display = XOpenDisplay(nullptr);
+    while (!stop) {
+      Window windows[20];
+      for (Window& window : windows) {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 5, 5, 0, 0, 0);
+      }
+      XFlush(display);
+      for (Window window : windows) XDestroyWindow(display, window);
+      XFlush(display);
+    }
+    XCloseDisplay(display);
+  });
+
+  constexpr int kRuns = 25;
+  int failures = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    auto tobrin = StartTobrin({std::string("/M=") + kNoticeName, "/D=" + std::to_string(i + 1)});
+    if (!tobrin->WaitForExit(m_probe, kTimeoutMs) || tobrin->ExitStatus() != 0) ++failures;
+  }
+  stop = true;
+  churn.join();
+
+  EXPECT_EQ(failures, 0);
+  m_probe.PumpUntil([&] { return m_probe.Notices().size() >= kRuns; }, 3000);
+  EXPECT_EQ(m_probe.Notices().size(), static_cast<std::size_t>(kRuns));
+  WaitForStandIn(kRuns * 4);
+}
+
+}  // namespace
+}  // namespace tobrin::e2e
+
+int main(int argc, char** argv) {
+  // The churn test drives Xlib from a second thread.
+  XInitThreads();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,280 @@
+#include "x_probe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/x11/window_scan.h"
+#include "platform/x11/x_error_guard.h"
+
+extern char** environ;
+
+namespace tobrin::xprobe {
+
+namespace {
+
+std::string StringProperty(Display* display, Window window, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    text.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+Probe::Probe() {
+  m_display = XOpenDisplay(nullptr);
+  if (m_display == nullptr) std::abort();
+  m_atoms = x11::Atoms::Intern(m_display);
+}
+
+Probe::~Probe() { XCloseDisplay(m_display); }
+
+std::vector<Window> Probe::Boxes() {
+  x11::XErrorGuard guard(m_display);
+  std::vector<Window> boxes;
+  for (const Window client :
+       x11::TopLevelClients(m_display, DefaultRootWindow(m_display), m_atoms)) {
+    if (x11::WindowClass(m_display, client) == "TobrinMessageBox" && IsMapped(client)) {
+      boxes.push_back(client);
+    }
+  }
+  return boxes;
+}
+
+BoxReport Probe::ReadBox(Window box) {
+  x11::XErrorGuard guard(m_display);
+  BoxReport report;
+  report.box = box;
+  report.caption = x11::WindowTitle(m_display, box, m_atoms);
+  report.text = StringProperty(m_display, box, m_atoms.TOBRIN_MESSAGE_TEXT);
+  report.iconProperty = StringProperty(m_display, box, m_atoms.TOBRIN_MESSAGE_ICON);
+  XGetTransientForHint(m_display, box, &report.owner);
+  const std::vector<unsigned long> button =
+      x11::LongProperty(m_display, box, m_atoms.TOBRIN_MESSAGE_BUTTON, XA_CARDINAL);
+  if (button.size() == 4) {
+    report.buttonX = static_cast<int>(button[0]);
+    report.buttonY = static_cast<int>(button[1]);
+    report.buttonWidth = static_cast<int>(button[2]);
+    report.buttonHeight = static_cast<int>(button[3]);
+  }
+  // The icon stands in the box's top left corner; tell error from information by its colours.
+  report.iconOnScreen = "none";
+  if (XImage* image = XGetImage(m_display, box, 0, 0, 64, 64, AllPlanes, ZPixmap)) {
+    int red = 0, blue = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        const int r = static_cast<int>((pixel >> 16) & 0xFF),
+                  g = static_cast<int>((pixel >> 8) & 0xFF), b = static_cast<int>(pixel & 0xFF);
+        if (r > 150 && g < 110 && b < 110) ++red;
+        if (b > 130 && r < 120 && b > g) ++blue;
+      }
+    }
+    XDestroyImage(image);
+    if (red > 50 && red > blue) report.iconOnScreen = "error";
+    if (blue > 50 && blue > red) report.iconOnScreen = "information";
+  }
+  return report;
+}
+
+void Probe::PressOk(const BoxReport& box, Press how) {
+  XEvent event{};
+  if (how == Press::Close) {
+    event.xclient.type = ClientMessage;
+    event.xclient.window = box.box;
+    event.xclient.message_type = m_atoms.WM_PROTOCOLS;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(m_atoms.WM_DELETE_WINDOW);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, box.box, False, NoEventMask, &event);
+  } else if (how == Press::Click) {
+    for (const int type : {ButtonPress, ButtonRelease}) {
+      event = XEvent{};
+      event.xbutton.type = type;
+      event.xbutton.window = box.box;
+      event.xbutton.root = DefaultRootWindow(m_display);
+      event.xbutton.button = Button1;
+      event.xbutton.x = box.buttonX + box.buttonWidth / 2;
+      event.xbutton.y = box.buttonY + box.buttonHeight / 2;
+      event.xbutton.same_screen = True;
+      XSendEvent(m_display, box.box, False,
+                 type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+  } else {
+    const KeySym key = how == Press::Return  ? XK_Return
+                       : how == Press::Space ? XK_space
+                                             : XK_Escape;
+    event.xkey.type = KeyPress;
+    event.xkey.window = box.box;
+    event.xkey.root = DefaultRootWindow(m_display);
+    event.xkey.keycode = XKeysymToKeycode(m_display, key);
+    event.xkey.same_screen = True;
+    XSendEvent(m_display, box.box, False, KeyPressMask, &event);
+  }
+  XFlush(m_display);
+}
+
+Window Probe::FocusedWindow() {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  return focus;
+}
+
+std::vector<Window> Probe::WindowsTitled(const std::string& title) {
+  x11::XErrorGuard guard(m_display);
+  std::vector<Window> found;
+  for (const Window client :
+       x11::TopLevelClients(m_display, DefaultRootWindow(m_display), m_atoms)) {
+    if (x11::WindowTitle(m_display, client, m_atoms) == title) found.push_back(client);
+  }
+  return found;
+}
+
+bool Probe::IsMapped(Window window) {
+  x11::XErrorGuard guard(m_display);
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(m_display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+std::vector<unsigned long> Probe::Icon(Window window) {
+  x11::XErrorGuard guard(m_display);
+  return x11::LongProperty(m_display, window, m_atoms.NET_WM_ICON, XA_CARDINAL);
+}
+
+int Probe::ScreenWidth() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
+int Probe::ScreenHeight() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
+
+bool Probe::WindowManagerRunning() {
+  x11::XErrorGuard guard(m_display);
+  return !x11::LongProperty(m_display, DefaultRootWindow(m_display),
+                            m_atoms.NET_SUPPORTING_WM_CHECK, XA_WINDOW)
+              .empty();
+}
+
+long Probe::WmState(Window window) {
+  x11::XErrorGuard guard(m_display);
+  const std::vector<unsigned long> state =
+      x11::LongProperty(m_display, window, m_atoms.WM_STATE, m_atoms.WM_STATE);
+  return state.empty() ? -1 : static_cast<long>(state[0]);
+}
+
+Window Probe::MakeWindow(const std::string& title, bool minimized) {
+  const Window window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 100, 100, 300,
+                                            200, 0, 0, WhitePixel(m_display, 0));
+  XStoreName(m_display, window, title.c_str());
+  XWMHints hints{};
+  hints.flags = StateHint;
+  hints.initial_state = minimized ? IconicState : NormalState;
+  XSetWMHints(m_display, window, &hints);
+  // Without a window manager nobody would iconify it, so a minimized one stays unmapped.
+  if (!minimized || WindowManagerRunning()) XMapWindow(m_display, window);
+  XSync(m_display, False);
+  if (minimized && WindowManagerRunning()) {
+    PumpUntil([&] { return WmState(window) == IconicState; }, 3000);
+  }
+  return window;
+}
+
+void Probe::Listen(const std::string& messageName) {
+  // tobrin registers names in capitals, as Win32 ignores their case.
+  m_notice = XInternAtom(m_display, Upper(messageName).c_str(), False);
+  m_listener = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 10, 10, 0, 0, 0);
+  XSync(m_display, False);
+}
+
+const std::vector<Probe::Notice>& Probe::Notices() {
+  PumpUntil(nullptr, 0);
+  return m_notices;
+}
+
+bool Probe::PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    XSync(m_display, False);
+    while (XPending(m_display) > 0) {
+      XEvent event;
+      XNextEvent(m_display, &event);
+      if (event.type == ClientMessage && event.xclient.window == m_listener &&
+          event.xclient.message_type == m_notice && m_notice != 0) {
+        m_notices.push_back({event.xclient.data.l[0], static_cast<int>(event.xclient.data.l[1])});
+      }
+    }
+    if (done && done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::string& folder,
+                 const std::vector<std::string>& unsetVariables) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    bool keep = true;
+    for (const std::string& name : unsetVariables) {
+      if (std::strncmp(*variable, (name + "=").c_str(), name.size() + 1) == 0) keep = false;
+    }
+    if (keep) environment.push_back(*variable);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> arguments;
+  for (std::string& argument : args) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (posix_spawn(&m_pid, arguments[0], &actions, nullptr, arguments.data(), envp.data()) != 0) {
+    m_pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+Process::~Process() {
+  if (Running()) {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+}
+
+bool Process::Running() {
+  if (m_pid <= 0 || m_status >= 0) return false;
+  int status = 0;
+  if (::waitpid(m_pid, &status, WNOHANG) != m_pid) return true;
+  m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+bool Process::WaitForExit(Probe& probe, int timeoutMs) {
+  return probe.PumpUntil([this] { return !Running(); }, timeoutMs);
+}
+
+}  // namespace tobrin::xprobe

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/x11/x_atoms.h"
+
+// What the X11 end-to-end tests see of tobrin from outside, through Xlib: its boxes and their
+// contents, its hidden window, notices, and the programs they start.
+namespace tobrin::xprobe {
+
+struct BoxReport {
+  Window box = 0;
+  std::string caption;
+  std::string text;
+  std::string iconProperty;  // what the box says it shows
+  std::string iconOnScreen;  // what its pixels show: "error", "information" or "none"
+  Window owner = 0;
+  int buttonX = 0, buttonY = 0, buttonWidth = 0, buttonHeight = 0;
+};
+
+enum class Press { Return, Space, Escape, Click, Close };
+
+class Probe {
+ public:
+  Probe();
+  ~Probe();
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  Display* display() const { return m_display; }
+  const x11::Atoms& atoms() const { return m_atoms; }
+
+  // The shown message boxes of any tobrin.
+  std::vector<Window> Boxes();
+  BoxReport ReadBox(Window box);
+  void PressOk(const BoxReport& box, Press how);
+  Window FocusedWindow();
+  std::vector<Window> WindowsTitled(const std::string& title);
+  bool IsMapped(Window window);
+  std::vector<unsigned long> Icon(Window window);
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+
+  // A window of the probe's own; minimized: it asks to start iconic (and is mapped under a
+  // window manager, which then keeps it iconified).
+  Window MakeWindow(const std::string& title, bool minimized);
+  bool WindowManagerRunning();
+  long WmState(Window window);  // -1: none
+
+  // Notices of a registered name reaching a hidden window of the probe's own.
+  void Listen(const std::string& messageName);
+  struct Notice {
+    long wParam;
+    int lParam;
+  };
+  const std::vector<Notice>& Notices();
+
+  // Handles the probe's events until done() or the timeout; returns whether done() said so.
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
+
+ private:
+  Display* m_display = nullptr;
+  x11::Atoms m_atoms{};
+  Window m_listener = 0;
+  Atom m_notice = 0;
+  std::vector<Notice> m_notices;
+};
+
+// A program started by a test, in a folder, with the environment of the test.
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::string& folder,
+          const std::vector<std::string>& unsetVariables = {});
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool Started() const { return m_pid > 0; }
+  bool Running();
+  // Waits for the end, handling the probe's events meanwhile; false when it still runs.
+  bool WaitForExit(Probe& probe, int timeoutMs);
+  int ExitStatus() const { return m_status; }  // the exit code, or 128 + signal
+
+ private:
+  pid_t m_pid = -1;
+  int m_status = -1;
+};
+
+}  // namespace tobrin::xprobe
