@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds tobrin.exe and runs its main job on the bundled example folder (example/): under Wine,
-# on a virtual X display, with /M and /D, watched by tobrin_probe. Prints the command that was
-# started, the box that was shown if any, and the notice received.
+# Builds tobrin and runs its main job on the bundled example folder (example/), with /M and /D,
+# watched from outside: first tobrin.exe under Wine on a virtual X display, then the Linux
+# desktop program on the X display (its own Xvfb when there is none). Prints, for each, the
+# command that was started, the box that was shown if any, and the notice received.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,8 +21,10 @@ bin=$root/build/$windows_preset/bin
 
 work=$(mktemp -d)
 session=$root/build/$windows_preset/example-session
+x_session=$root/build/native/example-x-session
 cleanup() {
   tests/tools/wine-session stop "$session" || true
+  tests/tools/x-session stop "$x_session" || true
   rm -rf "$work" "$work.bonus.log"
 }
 trap cleanup EXIT
@@ -36,7 +39,7 @@ tests/tools/wine-session start "$session" "$wine_loader"
 TOBRIN_STANDIN_LOG=$("$TOBRIN_WINE" winepath -w "$work.bonus.log" 2>/dev/null)
 export TOBRIN_STANDIN_LOG
 
-echo "Running the example ($windows_note)."
+echo "== Windows: $windows_note"
 echo "Folder: example/ (tobrin.ini: $(grep '^Command=' example/tobrin.ini))"
 echo "Command line: tobrin.exe /M=TOBRIN_EXAMPLE_DONE /D=7"
 echo
@@ -47,6 +50,28 @@ echo
 for _ in $(seq 50); do [ -s "$work.bonus.log" ] && break; sleep 0.1; done
 if [ -s "$work.bonus.log" ]; then
   sed -n 's/^started /started: /p' "$work.bonus.log" | tr -d '\r'
+else
+  echo "started: nothing"
+fi
+
+echo
+echo "== Linux desktop: tobrin on X11"
+build native
+rm -rf "${work:?}"/* "$work.bonus.log"
+cp example/tobrin.ini "$work/"
+cp "$root/build/native/bin/tobrin_bonus_standin" "$work/bonus_setup.exe"
+export TOBRIN_STANDIN_LOG=$work.bonus.log
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  tests/tools/x-session start "$x_session"
+  # shellcheck source=/dev/null
+  . "$x_session/session.env"
+  echo "(no X display: using an Xvfb of its own, $DISPLAY)"
+fi
+(cd "$work" && "$root/build/native/bin/tobrin_xprobe" watch TOBRIN_EXAMPLE_DONE \
+  "$root/build/native/bin/tobrin" /M=TOBRIN_EXAMPLE_DONE /D=7)
+for _ in $(seq 50); do [ -s "$work.bonus.log" ] && break; sleep 0.1; done
+if [ -s "$work.bonus.log" ]; then
+  sed -n 's/^started /started: bonus_setup.exe /p' "$work.bonus.log"
 else
   echo "started: nothing"
 fi

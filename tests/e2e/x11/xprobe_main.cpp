@@ -1,0 +1,68 @@
+// tobrin_xprobe: looks at the X11 tobrin from outside, as the end-to-end tests do, for people.
+//
+//   tobrin_xprobe watch MESSAGE_NAME PROGRAM [ARGUMENTS...]
+//       Listens for the registered message MESSAGE_NAME, starts the program in the current
+//       folder, reports every box it shows (and presses its OK), then the notices and the exit
+//       status.
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "x_probe.h"
+
+namespace {
+
+using namespace tobrin::xprobe;
+
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (char ch : text) escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+  return escaped;
+}
+
+int Watch(int argc, char** argv) {
+  if (argc < 4) return 2;
+  Probe probe;
+  probe.Listen(argv[2]);
+  char folder[4096];
+  const std::vector<std::string> command(argv + 3, argv + argc);
+  Process process(command, ::getcwd(folder, sizeof folder));
+  if (!process.Started()) {
+    std::printf("could not start: %s\n", argv[3]);
+    return 1;
+  }
+  std::set<Window> reported;
+  probe.PumpUntil(
+      [&] {
+        for (const Window box : probe.Boxes()) {
+          if (!reported.insert(box).second) continue;
+          probe.PumpUntil(nullptr, 200);  // let it paint before its icon is read
+          const BoxReport report = probe.ReadBox(box);
+          std::printf("box: caption \"%s\", text \"%s\", icon %s\n", report.caption.c_str(),
+                      Escaped(report.text).c_str(), report.iconOnScreen.c_str());
+          std::printf("      pressing OK\n");
+          probe.PressOk(report, Press::Return);
+        }
+        return !process.Running();
+      },
+      60000);
+  if (reported.empty()) std::printf("box: none\n");
+  probe.PumpUntil([&] { return !probe.Notices().empty(); }, 1500);
+  if (probe.Notices().empty()) std::printf("notice: none\n");
+  for (const Probe::Notice& notice : probe.Notices()) {
+    std::printf("notice: %s, wParam %ld, lParam %d\n", argv[2], notice.wParam, notice.lParam);
+  }
+  std::printf("exit code: %d\n", process.ExitStatus());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "watch") return Watch(argc, argv);
+  std::fprintf(stderr, "usage: tobrin_xprobe watch MESSAGE_NAME PROGRAM [ARGUMENTS...]\n");
+  return 2;
+}
