@@ -1,17 +1,16 @@
 #include <cstring>
 
 #include "app/free_bonus_app.h"
+#include "platform/ascii_case.h"
 #include "platform/framework/afx_exceptions.h"
 
 namespace tobrin {
 
 namespace {
 
-char FoldCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
 bool MatchesIgnoringCase(LPCSTR p, LPCSTR lpszOption, std::size_t nLength) {
   for (std::size_t i = 0; i < nLength; ++i) {
-    if (FoldCase(p[i]) != FoldCase(lpszOption[i])) return false;
+    if (ToUpperAscii(p[i]) != ToUpperAscii(lpszOption[i])) return false;
   }
   return true;
 }

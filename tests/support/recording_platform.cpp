@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "allocation_control.h"
+#include "platform/ascii_case.h"
 #include "platform/profile/profile_reader.h"
 #include "platform/string_table.h"
 
@@ -65,15 +66,7 @@ std::string Num(long long value) { return std::to_string(value); }
 // Files are named as in the current folder: without ".\\", and in any case.
 std::string RecordingPlatform::FileKey(std::string name) {
   while (name.rfind(".\\", 0) == 0 || name.rfind("./", 0) == 0) name.erase(0, 2);
-  return Upper(name);
-}
-
-std::string RecordingPlatform::Upper(const std::string& text) {
-  std::string upper = text;
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return upper;
+  return ToUpperAscii(name);
 }
 
 HWND RecordingPlatform::NewHandle() {
@@ -200,7 +193,7 @@ DWORD RecordingPlatform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
 BOOL RecordingPlatform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName,
                                       WNDCLASSA* lpWndClass) {
   TestMachineryAllocations machinery;
-  const auto found = m_classes.find(Upper(lpClassName));
+  const auto found = m_classes.find(ToUpperAscii(lpClassName));
   const BOOL bResult = found != m_classes.end() && found->second.hInstance == hInstance;
   if (bResult && lpWndClass != nullptr) {
     *lpWndClass = found->second;
@@ -212,7 +205,7 @@ BOOL RecordingPlatform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName,
 
 ATOM RecordingPlatform::RegisterClassA(const WNDCLASSA* lpWndClass) {
   TestMachineryAllocations machinery;
-  const std::string key = Upper(lpWndClass->lpszClassName);
+  const std::string key = ToUpperAscii(lpWndClass->lpszClassName);
   ATOM nAtom = 0;
   if (!m_bFailRegisterClass && m_classes.count(key) == 0) {
     m_classes[key] = *lpWndClass;
@@ -228,7 +221,7 @@ ATOM RecordingPlatform::RegisterClassA(const WNDCLASSA* lpWndClass) {
 
 BOOL RecordingPlatform::UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
   TestMachineryAllocations machinery;
-  const BOOL bResult = m_classes.erase(Upper(lpClassName)) == 1;
+  const BOOL bResult = m_classes.erase(ToUpperAscii(lpClassName)) == 1;
   Record("UnregisterClassA(" + Quote(lpClassName) + ", " + Handle(hInstance) + ") -> " +
          Num(bResult));
   return bResult;
@@ -241,7 +234,8 @@ HWND RecordingPlatform::CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPC
   TestMachineryAllocations machinery;
   HWND hWnd = nullptr;
   // Win32 refuses a class that is not registered.
-  if (!m_bFailCreateWindow && lpClassName != nullptr && m_classes.count(Upper(lpClassName)) == 1) {
+  if (!m_bFailCreateWindow && lpClassName != nullptr &&
+      m_classes.count(ToUpperAscii(lpClassName)) == 1) {
     Window window;
     window.hWnd = hWnd = NewHandle();
     window.className = lpClassName;
@@ -277,8 +271,10 @@ HWND RecordingPlatform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   for (const Window& window : m_windows) {
     // Win32 compares both names without regard to letter case, and sees hidden windows.
     if (window.parent != nullptr) continue;
-    if (lpClassName != nullptr && Upper(window.className) != Upper(lpClassName)) continue;
-    if (lpWindowName != nullptr && Upper(window.title) != Upper(lpWindowName)) continue;
+    if (lpClassName != nullptr && ToUpperAscii(window.className) != ToUpperAscii(lpClassName))
+      continue;
+    if (lpWindowName != nullptr && ToUpperAscii(window.title) != ToUpperAscii(lpWindowName))
+      continue;
     hWnd = window.hWnd;
     break;
   }
@@ -391,8 +387,8 @@ UINT RecordingPlatform::RegisterWindowMessageA(LPCSTR lpString) {
   UINT uMessage = 0;
   // Win32 gives 0 for the empty name and for names of 256 characters or more.
   if (lpString != nullptr && *lpString != '\0' && std::strlen(lpString) < 256 &&
-      m_refusedNames.count(Upper(lpString)) == 0) {
-    const auto inserted = m_messages.emplace(Upper(lpString), m_nNextMessage);
+      m_refusedNames.count(ToUpperAscii(lpString)) == 0) {
+    const auto inserted = m_messages.emplace(ToUpperAscii(lpString), m_nNextMessage);
     if (inserted.second) ++m_nNextMessage;
     uMessage = inserted.first->second;
   }

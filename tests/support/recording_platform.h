@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/platform.h"
 #include "posted_message.h"
 
@@ -60,7 +61,7 @@ class RecordingPlatform : public Platform {
   void FailCreateWindow() { m_bFailCreateWindow = true; }
   void FailRegisterClass() { m_bFailRegisterClass = true; }
   void RemoveIcons() { m_bIconsPresent = false; }
-  void RefuseMessageName(const std::string& name) { m_refusedNames.insert(Upper(name)); }
+  void RefuseMessageName(const std::string& name) { m_refusedNames.insert(ToUpperAscii(name)); }
   void SetScreen(const RECT& rect) { m_screen = rect; }
 
   // What happened.
@@ -101,7 +102,6 @@ class RecordingPlatform : public Platform {
   BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static std::string Upper(const std::string& text);
   static std::string FileKey(std::string name);
   Window* Find(HWND hWnd);
   HWND NewHandle();

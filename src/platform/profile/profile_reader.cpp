@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace tobrin {
 
 namespace {
@@ -16,16 +18,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsProfileSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsProfileSpace(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char FoldCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
 }
 
 // Splits off the next line; a run of line-end characters ends it, as the Windows reader does.
@@ -64,16 +56,16 @@ std::optional<std::string_view> FindProfileValue(std::string_view fileText,
     if (const auto name = SectionHeaderName(line)) {
       // Only the first section of the name is searched.
       if (place == Place::WantedSection) return std::nullopt;
-      place = EqualIgnoringCase(*name, section) ? Place::WantedSection : Place::OtherSection;
+      place = EqualIgnoringAsciiCase(*name, section) ? Place::WantedSection : Place::OtherSection;
       continue;
     }
     if (place != Place::WantedSection) continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      if (EqualIgnoringCase(line, key)) return std::nullopt;  // the key, without a value
+      if (EqualIgnoringAsciiCase(line, key)) return std::nullopt;  // the key, without a value
       continue;
     }
-    if (EqualIgnoringCase(Trim(line.substr(0, equals)), key)) {
+    if (EqualIgnoringAsciiCase(Trim(line.substr(0, equals)), key)) {
       return Trim(line.substr(equals + 1));
     }
   }

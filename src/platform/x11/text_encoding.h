@@ -8,7 +8,4 @@ namespace tobrin::x11 {
 // titles and Xft take UTF-8.
 std::string Latin1ToUtf8(const char* text);
 
-// Compares two texts without regard to the case of the letters A to Z, as Win32 compares titles.
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b);
-
 }  // namespace tobrin::x11

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "icons/icons_argb.h"
+#include "platform/ascii_case.h"
 #include "platform/profile/profile_reader.h"
 #include "platform/string_table.h"
 #include "platform/x11/command_start.h"
@@ -37,13 +38,6 @@ const IconImages kIcon103 = {kFreeBonusAltArgb, static_cast<int>(std::size(kFree
 
 Window AsWindow(HWND hWnd) { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(hWnd)); }
 HWND AsHandle(Window window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
-
-std::string Upper(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return text;
-}
 
 std::string ProgramFolder() {
   char path[4096];
@@ -149,7 +143,7 @@ DWORD X11Platform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, 
 }
 
 BOOL X11Platform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, WNDCLASSA* lpWndClass) {
-  const auto found = m_classes.find(Upper(lpClassName));
+  const auto found = m_classes.find(ToUpperAscii(lpClassName));
   if (found == m_classes.end() || found->second.wndClass.hInstance != hInstance) return FALSE;
   if (lpWndClass != nullptr) {
     *lpWndClass = found->second.wndClass;
@@ -160,7 +154,7 @@ BOOL X11Platform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, WNDCLAS
 
 ATOM X11Platform::RegisterClassA(const WNDCLASSA* lpWndClass) {
   static ATOM s_nNextAtom = 0xC000;
-  const std::string key = Upper(lpWndClass->lpszClassName);
+  const std::string key = ToUpperAscii(lpWndClass->lpszClassName);
   if (m_classes.count(key) != 0) return 0;
   m_classes[key] = {*lpWndClass, lpWndClass->lpszClassName};
   m_classes[key].wndClass.lpszClassName = nullptr;
@@ -168,14 +162,14 @@ ATOM X11Platform::RegisterClassA(const WNDCLASSA* lpWndClass) {
 }
 
 BOOL X11Platform::UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
-  return m_classes.erase(Upper(lpClassName)) == 1;
+  return m_classes.erase(ToUpperAscii(lpClassName)) == 1;
 }
 
 HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                                   int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU,
                                   HINSTANCE, void*) {
   if (lpClassName == nullptr) return nullptr;
-  const auto found = m_classes.find(Upper(lpClassName));
+  const auto found = m_classes.find(ToUpperAscii(lpClassName));
   if (found == m_classes.end()) return nullptr;
   const x11::Atoms& atoms = AtomsOf(m_display);
 
@@ -232,11 +226,11 @@ HWND X11Platform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   XErrorGuard guard(m_display);
   for (const Window client : x11::TopLevelClients(m_display, m_root, atoms)) {
     if (lpClassName != nullptr &&
-        !x11::EqualIgnoringAsciiCase(x11::WindowClass(m_display, client), lpClassName)) {
+        !EqualIgnoringAsciiCase(x11::WindowClass(m_display, client), lpClassName)) {
       continue;
     }
     if (lpWindowName != nullptr &&
-        !x11::EqualIgnoringAsciiCase(x11::WindowTitle(m_display, client, atoms), title)) {
+        !EqualIgnoringAsciiCase(x11::WindowTitle(m_display, client, atoms), title)) {
       continue;
     }
     return AsHandle(client);
@@ -398,7 +392,7 @@ UINT X11Platform::RegisterWindowMessageA(LPCSTR lpString) {
   // As on Win32: no empty names, none of 256 characters or more, and letter case does not
   // matter, so the atom is interned under the name in capitals.
   if (lpString == nullptr || *lpString == '\0' || std::string(lpString).size() >= 256) return 0;
-  return static_cast<UINT>(XInternAtom(m_display, Upper(lpString).c_str(), False));
+  return static_cast<UINT>(XInternAtom(m_display, ToUpperAscii(lpString).c_str(), False));
 }
 
 BOOL X11Platform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ascii_case.h"
 #include "platform/x11/window_scan.h"
 #include "platform/x11/x_error_guard.h"
 
@@ -33,13 +34,6 @@ std::string StringProperty(Display* display, Window window, Atom property) {
     text.assign(reinterpret_cast<char*>(data), count);
   }
   if (data != nullptr) XFree(data);
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
   return text;
 }
 
@@ -203,7 +197,7 @@ Window Probe::MakeWindow(const std::string& title, bool minimized) {
 
 void Probe::Listen(const std::string& messageName) {
   // tobrin registers names in capitals, as Win32 ignores their case.
-  m_notice = XInternAtom(m_display, Upper(messageName).c_str(), False);
+  m_notice = XInternAtom(m_display, ToUpperAscii(messageName).c_str(), False);
   m_listener = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 10, 10, 0, 0, 0);
   XSync(m_display, False);
 }
