@@ -14,8 +14,10 @@ run_preset() {
   ctest --preset "$@"
 }
 
-# Core, framework and the recording platform's contract, natively.
+# Core, framework, the recording platform's contract and the X11 program, natively; then the
+# same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
 run_preset native native
+run_preset sanitize sanitize
 
 # The deliverable, tobrin.exe (32-bit). Its own checks always run; its tests run under Wine
 # where the machine can execute 32-bit code.

@@ -12,7 +12,9 @@ AppTest::AppTest() {
 }
 
 AppTest::~AppTest() {
-  // Forget the window classes of this test, so the next one starts with none.
+  // End as the framework ends a run: the main window goes, and so do the window classes, so
+  // that the next test starts with none.
+  if (app.m_pMainWnd != nullptr) app.m_pMainWnd->DestroyWindow();
   AfxWinTerm();
   SetPlatform(nullptr);
 }

@@ -136,6 +136,10 @@ TEST_F(HiddenWindowTest, ClassThatCannotBeRegisteredThrowsAResourceException) {
 
   EXPECT_THROW(app.CreateHiddenMainWindow(), CResourceException);
   EXPECT_EQ(platform.WindowCount(), 0u);
+  // The frame object without a window is still the main window; ending the run frees it.
+  ASSERT_NE(app.m_pMainWnd, nullptr);
+  EXPECT_FALSE(app.m_pMainWnd->DestroyWindow());
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
 TEST_F(HiddenWindowTest, FrameThatCannotBeAllocatedThrowsAMemoryException) {

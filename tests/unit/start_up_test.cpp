@@ -205,6 +205,20 @@ TEST_F(StartUpTest, OutOfMemoryForTheWindowEndsTheRunWithoutLaunchOrNotice) {
   EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
+TEST_F(StartUpTest, RefusedWindowClassEndsTheRunWithoutLaunchOrNoticeAndFreesTheFrame) {
+  ConfigureBonus();
+  platform.FailRegisterClass();
+
+  EXPECT_EQ(Run("/M=TOBRIN_DONE /D=1"), 1);
+
+  const Log log = platform.TakeLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), std::string("RegisterClassA(style 0x0, instance 0x400000, icon 0x1065, "
+                                    "cursor null, background null, ") +
+                            kClass + ") -> 0x0");
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
 TEST_F(StartUpTest, FillsTheApplicationMembersBeforeStartUp) {
   const char cmdLine[] = "/D=7";
   Run(cmdLine);

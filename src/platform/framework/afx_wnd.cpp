@@ -16,7 +16,11 @@ void* CWnd::operator new(std::size_t nSize) {
 void CWnd::operator delete(void* p) noexcept { ::operator delete(p); }
 
 BOOL CWnd::DestroyWindow() {
-  if (m_hWnd == nullptr) return FALSE;
+  if (m_hWnd == nullptr) {
+    // An object whose window was never made (start-up broke off before Create) goes too.
+    OnNcDestroy();
+    return FALSE;
+  }
   const BOOL bResult = GetPlatform().DestroyWindow(m_hWnd);
   if (bResult) {
     m_hWnd = nullptr;

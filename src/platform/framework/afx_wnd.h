@@ -21,7 +21,8 @@ class CWnd {
 
   HWND GetSafeHwnd() const { return m_hWnd; }
 
-  // Destroys the window; the object then goes the way of a destroyed window (see OnNcDestroy).
+  // Destroys the window; the object then goes the way of a destroyed window (see OnNcDestroy),
+  // as does an object that has no window. FALSE when there was no window to destroy.
   virtual BOOL DestroyWindow();
 
   HWND m_hWnd = nullptr;
