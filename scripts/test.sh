@@ -18,6 +18,8 @@ run_preset() {
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
 run_preset native native
 run_preset sanitize sanitize
+# Every parser of outside text, fuzzed for a bounded time each.
+run_preset fuzz fuzz
 
 # The deliverable, tobrin.exe (32-bit). Its own checks always run; its tests run under Wine
 # where the machine can execute 32-bit code.
