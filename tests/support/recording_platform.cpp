@@ -76,6 +76,12 @@ HWND RecordingPlatform::NewHandle() {
 
 void RecordingPlatform::Record(std::string line) { m_log.push_back(std::move(line)); }
 
+bool RecordingPlatform::NextCallFails(const char* name) {
+  if (++m_nCalls != m_nFailingCall) return false;
+  Record(std::string(name) + "(...) -> failure injected");
+  return true;
+}
+
 std::vector<std::string> RecordingPlatform::TakeLog() {
   TestMachineryAllocations machinery;
   std::vector<std::string> log;
@@ -119,6 +125,9 @@ void RecordingPlatform::AddFile(const std::string& name, const std::string& text
 
 UINT RecordingPlatform::SetErrorMode(UINT uMode) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("SetErrorMode")) {
+    return 0;
+  }
   const UINT uPrevious = m_uErrorMode;
   m_uErrorMode = uMode;
   Record("SetErrorMode(" + Hex(uMode) + ") -> " + Hex(uPrevious));
@@ -142,6 +151,9 @@ UINT RecordingPlatform::StartResult(LPCSTR lpCmdLine) const {
 
 UINT RecordingPlatform::WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("WinExec")) {
+    return 0;
+  }
   UINT uResult = StartResult(lpCmdLine);
   if (!m_winExecResults.empty()) {
     uResult = m_winExecResults.front();
@@ -154,6 +166,10 @@ UINT RecordingPlatform::WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
 int RecordingPlatform::LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer,
                                    int cchBufferMax) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("LoadStringA")) {
+    if (lpBuffer != nullptr && cchBufferMax > 0) lpBuffer[0] = '\0';
+    return 0;
+  }
   int nResult = 0;
   if (hInstance == kModule) {
     nResult = CopyStringTableRow(uID, lpBuffer, cchBufferMax);
@@ -167,6 +183,9 @@ int RecordingPlatform::LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer
 
 HICON RecordingPlatform::LoadIconA(HINSTANCE hInstance, UINT iconId) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("LoadIconA")) {
+    return nullptr;
+  }
   HICON hIcon = nullptr;
   if (hInstance == kModule && m_bIconsPresent && (iconId == 101 || iconId == 103)) {
     hIcon = iconId == 101 ? kIcon101 : kIcon103;
@@ -179,6 +198,10 @@ DWORD RecordingPlatform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
                                                   LPCSTR lpDefault, LPSTR lpReturnedString,
                                                   DWORD nSize, LPCSTR lpFileName) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("GetPrivateProfileStringA")) {
+    if (lpReturnedString != nullptr && nSize > 0) lpReturnedString[0] = '\0';
+    return 0;
+  }
   std::optional<std::string_view> value;
   const auto file = m_files.find(FileKey(lpFileName));
   if (file != m_files.end()) value = FindProfileValue(file->second, lpAppName, lpKeyName);
@@ -193,6 +216,9 @@ DWORD RecordingPlatform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
 BOOL RecordingPlatform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName,
                                       WNDCLASSA* lpWndClass) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("GetClassInfoA")) {
+    return FALSE;
+  }
   const auto found = m_classes.find(ToUpperAscii(lpClassName));
   const BOOL bResult = found != m_classes.end() && found->second.hInstance == hInstance;
   if (bResult && lpWndClass != nullptr) {
@@ -205,6 +231,9 @@ BOOL RecordingPlatform::GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName,
 
 ATOM RecordingPlatform::RegisterClassA(const WNDCLASSA* lpWndClass) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("RegisterClassA")) {
+    return 0;
+  }
   const std::string key = ToUpperAscii(lpWndClass->lpszClassName);
   ATOM nAtom = 0;
   if (!m_bFailRegisterClass && m_classes.count(key) == 0) {
@@ -221,6 +250,9 @@ ATOM RecordingPlatform::RegisterClassA(const WNDCLASSA* lpWndClass) {
 
 BOOL RecordingPlatform::UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("UnregisterClassA")) {
+    return FALSE;
+  }
   const BOOL bResult = m_classes.erase(ToUpperAscii(lpClassName)) == 1;
   Record("UnregisterClassA(" + Quote(lpClassName) + ", " + Handle(hInstance) + ") -> " +
          Num(bResult));
@@ -232,6 +264,9 @@ HWND RecordingPlatform::CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPC
                                         HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                                         void* lpParam) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("CreateWindowExA")) {
+    return nullptr;
+  }
   HWND hWnd = nullptr;
   // Win32 refuses a class that is not registered.
   if (!m_bFailCreateWindow && lpClassName != nullptr &&
@@ -256,6 +291,9 @@ HWND RecordingPlatform::CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPC
 
 BOOL RecordingPlatform::DestroyWindow(HWND hWnd) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("DestroyWindow")) {
+    return FALSE;
+  }
   const auto found = std::find_if(m_windows.begin(), m_windows.end(),
                                   [hWnd](const Window& window) { return window.hWnd == hWnd; });
   const BOOL bResult = found != m_windows.end();
@@ -267,6 +305,9 @@ BOOL RecordingPlatform::DestroyWindow(HWND hWnd) {
 
 HWND RecordingPlatform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("FindWindowA")) {
+    return nullptr;
+  }
   HWND hWnd = nullptr;
   for (const Window& window : m_windows) {
     // Win32 compares both names without regard to letter case, and sees hidden windows.
@@ -284,6 +325,9 @@ HWND RecordingPlatform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
 
 HWND RecordingPlatform::GetLastActivePopup(HWND hWnd) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("GetLastActivePopup")) {
+    return nullptr;
+  }
   HWND hWndPopup = nullptr;
   if (const Window* window = Find(hWnd)) hWndPopup = window->lastActivePopup.value_or(hWnd);
   Record("GetLastActivePopup(" + Handle(hWnd) + ") -> " + Handle(hWndPopup));
@@ -292,6 +336,9 @@ HWND RecordingPlatform::GetLastActivePopup(HWND hWnd) {
 
 BOOL RecordingPlatform::IsIconic(HWND hWnd) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("IsIconic")) {
+    return FALSE;
+  }
   const Window* window = Find(hWnd);
   const BOOL bResult = window != nullptr && window->iconic;
   Record("IsIconic(" + Handle(hWnd) + ") -> " + Num(bResult));
@@ -300,6 +347,9 @@ BOOL RecordingPlatform::IsIconic(HWND hWnd) {
 
 BOOL RecordingPlatform::ShowWindow(HWND hWnd, int nCmdShow) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("ShowWindow")) {
+    return FALSE;
+  }
   BOOL bWasVisible = FALSE;
   if (Window* window = Find(hWnd)) {
     bWasVisible = (window->style & WS_VISIBLE) != 0;
@@ -315,6 +365,9 @@ BOOL RecordingPlatform::ShowWindow(HWND hWnd, int nCmdShow) {
 
 BOOL RecordingPlatform::SetForegroundWindow(HWND hWnd) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("SetForegroundWindow")) {
+    return FALSE;
+  }
   const BOOL bResult = Find(hWnd) != nullptr;
   if (bResult) m_hForeground = hWnd;
   Record("SetForegroundWindow(" + Handle(hWnd) + ") -> " + Num(bResult));
@@ -323,6 +376,9 @@ BOOL RecordingPlatform::SetForegroundWindow(HWND hWnd) {
 
 BOOL RecordingPlatform::BringWindowToTop(HWND hWnd) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("BringWindowToTop")) {
+    return FALSE;
+  }
   const auto found = std::find_if(m_windows.begin(), m_windows.end(),
                                   [hWnd](const Window& window) { return window.hWnd == hWnd; });
   const BOOL bResult = found != m_windows.end();
@@ -333,12 +389,18 @@ BOOL RecordingPlatform::BringWindowToTop(HWND hWnd) {
 
 HWND RecordingPlatform::GetDesktopWindow() {
   TestMachineryAllocations machinery;
+  if (NextCallFails("GetDesktopWindow")) {
+    return nullptr;
+  }
   Record("GetDesktopWindow() -> " + Handle(kDesktop));
   return kDesktop;
 }
 
 BOOL RecordingPlatform::GetWindowRect(HWND hWnd, RECT* lpRect) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("GetWindowRect")) {
+    return FALSE;
+  }
   BOOL bResult = FALSE;
   if (hWnd == kDesktop) {
     *lpRect = m_screen;
@@ -358,6 +420,9 @@ BOOL RecordingPlatform::GetWindowRect(HWND hWnd, RECT* lpRect) {
 
 int RecordingPlatform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("MessageBoxA")) {
+    return 0;
+  }
   if (m_boxHandler) {
     // While it is open, the box is a top-level window in front, owned and last active.
     Window box;
@@ -384,6 +449,9 @@ int RecordingPlatform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, U
 
 UINT RecordingPlatform::RegisterWindowMessageA(LPCSTR lpString) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("RegisterWindowMessageA")) {
+    return 0;
+  }
   UINT uMessage = 0;
   // Win32 gives 0 for the empty name and for names of 256 characters or more.
   if (lpString != nullptr && *lpString != '\0' && std::strlen(lpString) < 256 &&
@@ -398,6 +466,9 @@ UINT RecordingPlatform::RegisterWindowMessageA(LPCSTR lpString) {
 
 BOOL RecordingPlatform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   TestMachineryAllocations machinery;
+  if (NextCallFails("PostMessageA")) {
+    return FALSE;
+  }
   BOOL bResult = FALSE;
   for (Window& window : m_windows) {
     // A broadcast reaches every top-level window, hidden ones included.

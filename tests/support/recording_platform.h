@@ -56,6 +56,12 @@ class RecordingPlatform : public Platform {
   void AddFile(const std::string& name, const std::string& text);
   void AddProgram(const std::string& name) { AddFile(name, "MZ"); }
   void SetBoxHandler(BoxHandler handler) { m_boxHandler = std::move(handler); }
+  // Makes the nth platform call from now on (counting from 1) fail with its error value.
+  void FailCall(std::size_t nCall) {
+    m_nCalls = 0;
+    m_nFailingCall = nCall;
+  }
+  std::size_t CallCount() const { return m_nCalls; }
   // A queued result answers the next WinExec instead of the files.
   void QueueWinExecResult(UINT uResult) { m_winExecResults.push_back(uResult); }
   void FailCreateWindow() { m_bFailCreateWindow = true; }
@@ -108,6 +114,7 @@ class RecordingPlatform : public Platform {
   UINT StartResult(LPCSTR lpCmdLine) const;
   void DestroyBox(HWND hWndBox);
   void Record(std::string line);
+  bool NextCallFails(const char* name);
 
   std::vector<std::string> m_log;
   // Top-level windows, topmost first.
@@ -127,6 +134,8 @@ class RecordingPlatform : public Platform {
   bool m_bFailRegisterClass = false;
   bool m_bIconsPresent = true;
   BoxHandler m_boxHandler;
+  std::size_t m_nCalls = 0;
+  std::size_t m_nFailingCall = 0;  // 0: none
 };
 
 // The text of a call's argument in a log line.

@@ -9,7 +9,9 @@
 
 #include <dirent.h>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -395,6 +397,47 @@ TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKill
   m_probe.PumpUntil([&] { return m_probe.Notices().size() >= kRuns; }, 3000);
   EXPECT_EQ(m_probe.Notices().size(), static_cast<std::size_t>(kRuns));
   WaitForStandIn(kRuns * 4);
+}
+
+TEST_F(X11EndToEndTest, EndsWithinASecondWhenTheXServerGoesAwayDuringTheBox) {
+  // A server of this test's own, so that the shared one lives on.
+  const std::string displayFile = m_folder.Path() + ".display";
+  const std::string pidFile = m_folder.Path() + ".xvfb-pid";
+  ASSERT_EQ(std::system(("setsid Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>'" +
+                         displayFile + "' >/dev/null 2>&1 </dev/null & echo $! >'" + pidFile + "'")
+                            .c_str()),
+            0);
+  std::string display;
+  m_probe.PumpUntil(
+      [&] {
+        std::ifstream(displayFile) >> display;
+        return !display.empty();
+      },
+      kTimeoutMs);
+  ASSERT_FALSE(display.empty());
+  int xvfbPid = 0;
+  std::ifstream(pidFile) >> xvfbPid;
+
+  const std::string sharedDisplay = std::getenv("DISPLAY");
+  ::setenv("DISPLAY", (":" + display).c_str(), 1);
+  auto tobrin = StartTobrin();
+  bool boxShown = false;
+  {
+    Probe privateProbe;
+    boxShown = privateProbe.PumpUntil([&] { return !privateProbe.Boxes().empty(); }, kTimeoutMs);
+  }  // its connection closes before the server goes
+  ::setenv("DISPLAY", sharedDisplay.c_str(), 1);
+  ASSERT_TRUE(boxShown);
+
+  ::kill(xvfbPid, SIGKILL);
+  const auto killed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(tobrin->WaitForExit(m_probe, 5000)) << "tobrin hangs without its X server";
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(1));
+  EXPECT_NE(tobrin->ExitStatus(), 0);  // the run did not finish
+  EXPECT_LT(tobrin->ExitStatus(), 128) << "killed by a signal";
+  std::remove(displayFile.c_str());
+  std::remove(pidFile.c_str());
+  EXPECT_TRUE(StandInLines().empty());
 }
 
 }  // namespace
