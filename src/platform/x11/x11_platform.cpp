@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <iterator>
+#include <string_view>
 #include <optional>
 #include <thread>
 
@@ -16,6 +16,7 @@
 #include "platform/string_table.h"
 #include "platform/x11/command_start.h"
 #include "platform/x11/message_box.h"
+#include "platform/x11/profile_file.h"
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/window_scan.h"
 #include "platform/x11/x_atoms.h"
@@ -131,13 +132,10 @@ DWORD X11Platform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, 
   for (char& ch : path) {
     if (ch == '\\') ch = '/';
   }
-  std::string text;
+  // A configuration file is small; what lies beyond 16 MiB is not read.
+  const std::optional<std::string> text = x11::ReadProfileFile(path, 16u << 20);
   std::optional<std::string_view> value;
-  std::ifstream file(path, std::ios::binary);
-  if (file && file.rdbuf() != nullptr) {
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.bad()) value = FindProfileValue(text, lpAppName, lpKeyName);
-  }
+  if (text) value = FindProfileValue(*text, lpAppName, lpKeyName);
   return CopyProfileString(value ? *value : std::string_view(lpDefault != nullptr ? lpDefault : ""),
                            lpReturnedString, nSize);
 }

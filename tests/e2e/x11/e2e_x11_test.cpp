@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -68,6 +69,10 @@ class Folder {
     const std::string file = m_path + "/" + name;
     std::ofstream(file, std::ios::binary) << bytes;
     ::chmod(file.c_str(), mode);
+    m_written.insert(name);
+  }
+  void MakeFifo(const std::string& name) {
+    ::mkfifo((m_path + "/" + name).c_str(), 0644);
     m_written.insert(name);
   }
   void MakeFolder(const std::string& name) {
@@ -398,6 +403,153 @@ TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKill
   EXPECT_EQ(m_probe.Notices().size(), static_cast<std::size_t>(kRuns));
   WaitForStandIn(kRuns * 4);
 }
+
+// Bad input of every kind: each gives what the steps say, or the missing-command box, and the
+// stand-in's log (the marker) shows that nothing ran that was not configured.
+struct HostileCase {
+  const char* name;
+  std::function<void(Folder&)> arrange;
+  std::vector<std::string> arguments;
+  enum { MissingBox, Started, Rejected } outcome;
+  std::string started;  // the stand-in's first log line, for Started
+  int notice;           // the lParam expected, 0 for none
+};
+
+std::string PseudoRandomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 0x12345678;
+  for (char& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+const std::string kStandInWord = kStandIn;
+void WriteIni(Folder& folder, const std::string& text) { folder.Write("tobrin.ini", text); }
+
+class X11HostileTest : public X11EndToEndTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(X11HostileTest, GivesTheStatedOutcomeAndRunsNothingElse) {
+  GetParam().arrange(m_folder);
+  m_probe.Listen(kNoticeName);
+  auto tobrin = StartTobrin(GetParam().arguments);
+
+  if (GetParam().outcome == HostileCase::MissingBox) {
+    const Window box = WaitForBox(*tobrin);
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(m_probe.ReadBox(box).text, kMissingText);
+    m_probe.PressOk(m_probe.ReadBox(box), Press::Return);
+  }
+  ExpectExitsWithZero(*tobrin);
+  if (GetParam().outcome == HostileCase::Started) {
+    ASSERT_TRUE(WaitForStandIn(4));
+    EXPECT_EQ(StandInLines()[0], GetParam().started);
+  } else {
+    m_probe.PumpUntil(nullptr, 300);
+    EXPECT_TRUE(StandInLines().empty());
+  }
+  m_probe.PumpUntil([&] { return !m_probe.Notices().empty(); },
+                    GetParam().notice != 0 ? 2000 : 300);
+  if (GetParam().notice != 0) {
+    ASSERT_EQ(m_probe.Notices().size(), 1u);
+    EXPECT_EQ(m_probe.Notices()[0].lParam, GetParam().notice);
+  } else {
+    EXPECT_TRUE(m_probe.Notices().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, X11HostileTest,
+    ::testing::Values(
+        HostileCase{"RandomMegabyte",
+                    [](Folder& f) { WriteIni(f, PseudoRandomBytes(1 << 20)); },
+                    {},
+                    HostileCase::MissingBox,
+                    "",
+                    0},
+        HostileCase{"LongLineBeforeTheSection",
+                    [](Folder& f) {
+                      WriteIni(f, std::string(100000, 'x') + "\n[Bonus]\nCommand=" + kStandInWord +
+                                      " after\n");
+                    },
+                    {},
+                    HostileCase::Started,
+                    "started [after]",
+                    0},
+        HostileCase{"HundredKilobyteValue",
+                    [](Folder& f) {
+                      WriteIni(f, "[Bonus]\nCommand=" + kStandInWord + " " +
+                                      std::string(100000, 'v') + "\n");
+                    },
+                    {},
+                    HostileCase::Started,
+                    "started [" + std::string(259 - kStandInWord.size() - 1, 'v') + "]",
+                    0},
+        HostileCase{"NulAndInvalidUtf8",
+                    [](Folder& f) {
+                      WriteIni(f, std::string("[Bonus]\nCommand=") + kStandInWord +
+                                      " \xff\xfe\xc3(" + std::string(1, '\0') + "tail\n");
+                    },
+                    {},
+                    HostileCase::Started,
+                    "started [\xff\xfe\xc3(]",
+                    0},
+        HostileCase{"UnclosedQuote",
+                    [](Folder& f) { WriteIni(f, "[Bonus]\nCommand=" + kStandInWord + " \"a b\n"); },
+                    {},
+                    HostileCase::Started,
+                    "started [a b]",
+                    0},
+        HostileCase{"Value259",
+                    [](Folder& f) {
+                      WriteIni(f, "[Bonus]\nCommand=" + kStandInWord + " " +
+                                      std::string(259 - kStandInWord.size() - 1, 'n') + "\n");
+                    },
+                    {},
+                    HostileCase::Started,
+                    "started [" + std::string(259 - kStandInWord.size() - 1, 'n') + "]",
+                    0},
+        HostileCase{"Value260",
+                    [](Folder& f) {
+                      WriteIni(f, "[Bonus]\nCommand=" + kStandInWord + " " +
+                                      std::string(260 - kStandInWord.size() - 1, 'n') + "\n");
+                    },
+                    {},
+                    HostileCase::Started,
+                    "started [" + std::string(259 - kStandInWord.size() - 1, 'n') + "]",
+                    0},
+        HostileCase{"IniIsAFolder",
+                    [](Folder& f) { f.MakeFolder("tobrin.ini"); },
+                    {},
+                    HostileCase::MissingBox,
+                    "",
+                    0},
+        HostileCase{"IniIsAPipeWithoutWriter",
+                    [](Folder& f) { f.MakeFifo("tobrin.ini"); },
+                    {},
+                    HostileCase::MissingBox,
+                    "",
+                    0},
+        HostileCase{"CommandLineOf32KiB",
+                    [](Folder& f) { WriteIni(f, "[Bonus]\nCommand=" + kStandInWord + "\n"); },
+                    {std::string("/M=") + kNoticeName, "/D=6", std::string(32768, 'j')},
+                    HostileCase::Started,
+                    "started",
+                    6},
+        HostileCase{"MessageNameOf32KiB",
+                    [](Folder& f) { WriteIni(f, "[Bonus]\nCommand=" + kStandInWord + "\n"); },
+                    {"/M=" + std::string(32768, 'm'), "/D=6"},
+                    HostileCase::Rejected,
+                    "",
+                    0},
+        HostileCase{"MessageNameOf256",
+                    [](Folder& f) { WriteIni(f, "[Bonus]\nCommand=" + kStandInWord + "\n"); },
+                    {"/M=" + std::string(256, 'm'), "/D=6"},
+                    HostileCase::Rejected,
+                    "",
+                    0}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(X11EndToEndTest, EndsWithinASecondWhenTheXServerGoesAwayDuringTheBox) {
   // A server of this test's own, so that the shared one lives on.
