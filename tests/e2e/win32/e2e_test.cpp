@@ -322,5 +322,94 @@ TEST_F(EndToEndTest, RejectedValueShowsNothingLaunchesNothingAndPostsNothing) {
   EXPECT_TRUE(StandInLines().empty());
 }
 
+// Bad input of every kind: each gives what the steps say, or the missing-command box, and the
+// stand-in's log (the marker) shows that nothing ran that was not configured.
+struct HostileCase {
+  const char* name;
+  std::string ini;  // empty: a folder named tobrin.ini instead of a file
+  std::string arguments;
+  enum { MissingBox, Started, Rejected } outcome;
+  std::string started;  // the command line the stand-in got, for Started
+  LONG notice;          // the lParam expected, 0 for none
+};
+
+std::string PseudoRandomBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  unsigned state = 0x12345678;
+  for (char& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+const std::string kBonus = std::string("[Bonus]\r\nCommand=") + kStandIn;
+
+std::vector<HostileCase> HostileCases() {
+  const std::string long259 = std::string(kStandIn) + " " + std::string(259 - sizeof kStandIn, 'n');
+  return {
+      {"RandomMegabyte", PseudoRandomBytes(1 << 20), "", HostileCase::MissingBox, "", 0},
+      {"LongLineBeforeTheSection", std::string(100000, 'x') + "\r\n" + kBonus + " after\r\n", "",
+       HostileCase::Started, std::string(kStandIn) + " after", 0},
+      {"HundredKilobyteValue", kBonus + " " + std::string(100000, 'v') + "\r\n", "",
+       HostileCase::Started, (std::string(kStandIn) + " " + std::string(300, 'v')).substr(0, 259),
+       0},
+      {"NulAndInvalidBytes", kBonus + " \xff\xfe\xc3(" + std::string(1, '\0') + "tail\r\n", "",
+       HostileCase::Started, std::string(kStandIn) + " \xff\xfe\xc3(", 0},
+      {"UnclosedQuote", kBonus + " \"a b\r\n", "", HostileCase::Started,
+       std::string(kStandIn) + " \"a b", 0},
+      {"Value259", "[Bonus]\r\nCommand=" + long259 + "\r\n", "", HostileCase::Started, long259, 0},
+      {"Value260", "[Bonus]\r\nCommand=" + long259 + "n\r\n", "", HostileCase::Started, long259, 0},
+      {"IniIsAFolder", "", "", HostileCase::MissingBox, "", 0},
+      {"CommandLineOf30000", kBonus + "\r\n",
+       std::string("/M=") + kNoticeName + " /D=6 " + std::string(30000, 'j'), HostileCase::Started,
+       kStandIn, 6},
+      {"MessageNameOf256", kBonus + "\r\n", "/M=" + std::string(256, 'm') + " /D=6",
+       HostileCase::Rejected, "", 0},
+  };
+}
+
+class HostileTest : public EndToEndTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileTest, GivesTheStatedOutcomeAndRunsNothingElse) {
+  if (GetParam().ini.empty()) {
+    ::CreateDirectoryA((m_folder.Path() + "\\tobrin.ini").c_str(), nullptr);
+  } else {
+    m_folder.Write("tobrin.ini", GetParam().ini);
+  }
+  NoticeListener listener(kNoticeName);
+  auto tobrin = StartTobrin(GetParam().arguments);
+
+  if (GetParam().outcome == HostileCase::MissingBox) {
+    const HWND box = WaitForBox(*tobrin);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(probe::ReadBox(box).text, kMissingText);
+    probe::PressOk(box);
+  }
+  ExpectExitsWithZero(*tobrin);
+  if (GetParam().outcome == HostileCase::Started) {
+    probe::PumpUntil([&] { return StandInLines().size() >= 2; }, kTimeoutMs);
+    ASSERT_FALSE(StandInLines().empty());
+    EXPECT_EQ(StandInLines()[0], "started " + GetParam().started);
+  } else {
+    probe::PumpUntil(nullptr, 300);
+    EXPECT_TRUE(StandInLines().empty());
+  }
+  probe::PumpUntil([&] { return !listener.Notices().empty(); },
+                   GetParam().notice != 0 ? 2000 : 300);
+  if (GetParam().notice != 0) {
+    ASSERT_EQ(listener.Notices().size(), 1u);
+    EXPECT_EQ(static_cast<LONG>(listener.Notices()[0].lParam), GetParam().notice);
+  } else {
+    EXPECT_TRUE(listener.Notices().empty());
+  }
+  ::RemoveDirectoryA((m_folder.Path() + "\\tobrin.ini").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileTest, ::testing::ValuesIn(HostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace tobrin::e2e
