@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -320,6 +321,51 @@ TEST_F(EndToEndTest, RejectedValueShowsNothingLaunchesNothingAndPostsNothing) {
   probe::PumpUntil(nullptr, 500);
   EXPECT_TRUE(listener.Notices().empty());
   EXPECT_TRUE(StandInLines().empty());
+}
+
+TEST_F(EndToEndTest, TwentyCopiesStartedTogetherAllEndAndEachNoticeArrivesOnce) {
+  Configure(kStandIn);  // the first ten copies launch, unless they find another copy
+  Folder boxFolder;     // the other ten find no command and show a box
+  NoticeListener listener(kNoticeName);
+  constexpr int kCopies = 20;
+  std::vector<std::unique_ptr<Process>> copies;
+  for (int i = 1; i <= kCopies; ++i) {
+    copies.push_back(StartTobrin(std::string("/M=") + kNoticeName + " /D=" + std::to_string(i),
+                                 i <= kCopies / 2 ? m_folder : boxFolder));
+  }
+  int boxes = 0;
+  std::set<HWND> pressed;
+  const bool allEnded = probe::PumpUntil(
+      [&] {
+        for (auto& copy : copies) {
+          const HWND box = probe::FindBoxOfProcess(copy->Id());
+          if (box != nullptr && pressed.insert(box).second) {
+            probe::PressOk(box);
+            ++boxes;
+          }
+        }
+        for (auto& copy : copies) {
+          if (copy->Running()) return false;
+        }
+        return true;
+      },
+      120000);
+  ASSERT_TRUE(allEnded) << "a copy hangs";
+  for (auto& copy : copies) EXPECT_EQ(copy->ExitCode(), 0u);
+
+  probe::PumpUntil([&] { return listener.Notices().size() >= kCopies; }, 3000);
+  std::multiset<LONG> seen;
+  for (const auto& notice : listener.Notices()) seen.insert(static_cast<LONG>(notice.lParam));
+  for (int i = 1; i <= kCopies; ++i) EXPECT_EQ(seen.count(i), 1u) << "notice " << i;
+  EXPECT_EQ(listener.Notices().size(), static_cast<std::size_t>(kCopies));
+
+  probe::PumpUntil(nullptr, 1000);
+  int launches = 0;
+  for (const std::string& line : StandInLines()) launches += line.rfind("started", 0) == 0;
+  EXPECT_LE(launches, kCopies / 2);
+  std::printf("twenty copies: %d launched the bonus, %d boxes were shown\n", launches, boxes);
+  RecordProperty("launches", launches);
+  RecordProperty("boxes", boxes);
 }
 
 // Bad input of every kind: each gives what the steps say, or the missing-command box, and the

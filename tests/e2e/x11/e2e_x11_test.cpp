@@ -551,6 +551,50 @@ INSTANTIATE_TEST_SUITE_P(
                     0}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+TEST_F(X11EndToEndTest, TwentyCopiesStartedTogetherAllEndAndEachNoticeArrivesOnce) {
+  Configure(kStandIn);  // the first ten copies launch, unless they find another copy
+  Folder boxFolder;     // the other ten find no command and show a box
+  m_probe.Listen(kNoticeName);
+  constexpr int kCopies = 20;
+  std::vector<std::unique_ptr<Process>> copies;
+  for (int i = 1; i <= kCopies; ++i) {
+    copies.push_back(StartTobrin({std::string("/M=") + kNoticeName, "/D=" + std::to_string(i)},
+                                 i <= kCopies / 2 ? m_folder : boxFolder));
+  }
+  int boxes = 0;
+  std::set<Window> pressed;
+  const bool allEnded = m_probe.PumpUntil(
+      [&] {
+        for (const Window box : m_probe.Boxes()) {
+          if (pressed.insert(box).second) {
+            m_probe.PressOk(m_probe.ReadBox(box), Press::Return);
+            ++boxes;
+          }
+        }
+        for (auto& copy : copies) {
+          if (copy->Running()) return false;
+        }
+        return true;
+      },
+      60000);
+  ASSERT_TRUE(allEnded) << "a copy hangs";
+  for (auto& copy : copies) EXPECT_EQ(copy->ExitStatus(), 0);
+
+  m_probe.PumpUntil([&] { return m_probe.Notices().size() >= kCopies; }, 3000);
+  std::multiset<int> seen;
+  for (const Probe::Notice& notice : m_probe.Notices()) seen.insert(notice.lParam);
+  for (int i = 1; i <= kCopies; ++i) EXPECT_EQ(seen.count(i), 1u) << "notice " << i;
+  EXPECT_EQ(m_probe.Notices().size(), static_cast<std::size_t>(kCopies));
+
+  m_probe.PumpUntil(nullptr, 500);
+  int launches = 0;
+  for (const std::string& line : StandInLines()) launches += line.rfind("started", 0) == 0;
+  EXPECT_LE(launches, kCopies / 2);
+  std::printf("twenty copies: %d launched the bonus, %d boxes were shown\n", launches, boxes);
+  RecordProperty("launches", launches);
+  RecordProperty("boxes", boxes);
+}
+
 TEST_F(X11EndToEndTest, EndsWithinASecondWhenTheXServerGoesAwayDuringTheBox) {
   // A server of this test's own, so that the shared one lives on.
   const std::string displayFile = m_folder.Path() + ".display";
