@@ -106,7 +106,7 @@ class EndToEndTest : public ::testing::Test {
     auto process = std::make_unique<Process>(
         "\"" + folder.Path() + "\\tobrin.exe\"" + (arguments.empty() ? "" : " " + arguments),
         folder.Path());
-    EXPECT_TRUE(process->Started());
+    EXPECT_TRUE(process->Started()) << "CreateProcess error " << process->StartError();
     return process;
   }
   std::unique_ptr<Process> StartTobrin(const std::string& arguments = "") {

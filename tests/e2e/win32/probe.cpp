@@ -189,10 +189,17 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 Process::Process(const std::string& commandLine, const std::string& folder) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  std::string line = commandLine;
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &m_info)) {
+  // Under load (twenty starts at once) Wine now and then refuses a start outright; the start of
+  // the program is not what the tests are about, so it is tried again after a pause.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::string line = commandLine;
+    if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &startup, &m_info)) {
+      return;
+    }
+    m_startError = ::GetLastError();
     m_info = PROCESS_INFORMATION{};
+    ::Sleep(100);
   }
 }
 

@@ -78,6 +78,7 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool Started() const { return m_info.hProcess != nullptr; }
+  DWORD StartError() const { return m_startError; }
   DWORD Id() const { return m_info.dwProcessId; }
   bool Running() const;
   // Waits, handling this thread's messages meanwhile; false when it still runs after timeoutMs.
@@ -86,6 +87,7 @@ class Process {
 
  private:
   PROCESS_INFORMATION m_info{};
+  DWORD m_startError = 0;
 };
 
 }  // namespace tobrin::probe
