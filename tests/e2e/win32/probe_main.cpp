@@ -29,6 +29,7 @@ int Watch(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) commandLine += (i > 3 ? " " : "") + std::string(argv[i]);
 
   NoticeListener listener(argv[2]);
+  const DWORD started = ::GetTickCount();
   Process process(commandLine, "");
   if (!process.Started()) {
     std::printf("could not start: %s\n", commandLine.c_str());
@@ -54,8 +55,19 @@ int Watch(int argc, char** argv) {
       },
       60000);
   if (boxes == 0) std::printf("box: none\n");
-  PumpUntil([&] { return !listener.Notices().empty(); }, 1500);
+  DWORD noticeMs = 0;
+  const bool noticed = PumpUntil(
+      [&] {
+        if (listener.Notices().empty()) return false;
+        noticeMs = ::GetTickCount() - started;
+        return true;
+      },
+      1500);
   if (listener.Notices().empty()) std::printf("notice: none\n");
+  if (noticed && std::getenv("TOBRIN_PROBE_TIMING") != nullptr) {
+    std::printf("notice after %lu ms (at most; found on the next look)\n",
+                static_cast<unsigned long>(noticeMs));
+  }
   for (const NoticeListener::Notice& notice : listener.Notices()) {
     std::printf("notice: %s, wParam %lu, lParam %ld\n", argv[2],
                 static_cast<unsigned long>(notice.wParam), static_cast<long>(notice.lParam));

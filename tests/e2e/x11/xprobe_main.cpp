@@ -6,7 +6,9 @@
 //       status.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ int Watch(int argc, char** argv) {
   if (argc < 4) return 2;
   Probe probe;
   probe.Listen(argv[2]);
+  const auto started = std::chrono::steady_clock::now();
   char folder[4096];
   const std::vector<std::string> command(argv + 3, argv + argc);
   Process process(command, ::getcwd(folder, sizeof folder));
@@ -50,8 +53,19 @@ int Watch(int argc, char** argv) {
       },
       60000);
   if (reported.empty()) std::printf("box: none\n");
-  probe.PumpUntil([&] { return !probe.Notices().empty(); }, 1500);
+  double noticeMs = -1;
+  probe.PumpUntil(
+      [&] {
+        if (probe.Notices().empty()) return false;
+        noticeMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        return true;
+      },
+      1500);
   if (probe.Notices().empty()) std::printf("notice: none\n");
+  if (noticeMs >= 0 && std::getenv("TOBRIN_PROBE_TIMING") != nullptr)
+    std::printf("notice after %.1f ms (at most; found on the next look)\n", noticeMs);
   for (const Probe::Notice& notice : probe.Notices()) {
     std::printf("notice: %s, wParam %ld, lParam %d\n", argv[2], notice.wParam, notice.lParam);
   }
