@@ -6,10 +6,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "platform/x11/x_atoms.h"
 #include "platform/x11/x_error_guard.h"
+#include "platform/x11/xft_library.h"
 
 namespace tobrin::x11 {
 
@@ -66,6 +68,7 @@ class Box {
   bool OnButton(int x, int y) const;
 
   const MessageBoxRequest& m_request;
+  const XftLibrary* m_xft = nullptr;
   Display* m_display = nullptr;
   int m_screen = 0;
   Window m_window = 0;
@@ -88,12 +91,12 @@ class Box {
 };
 
 Box::~Box() {
-  if (m_draw != nullptr) XftDrawDestroy(m_draw);
+  if (m_draw != nullptr) m_xft->DrawDestroy(m_draw);
   if (m_textColorAllocated) {
-    XftColorFree(m_display, DefaultVisual(m_display, m_screen),
+    m_xft->ColorFree(m_display, DefaultVisual(m_display, m_screen),
                  DefaultColormap(m_display, m_screen), &m_textColor);
   }
-  if (m_font != nullptr) XftFontClose(m_display, m_font);
+  if (m_font != nullptr) m_xft->FontClose(m_display, m_font);
   if (m_gc != nullptr) XFreeGC(m_display, m_gc);
   if (m_window != 0) XDestroyWindow(m_display, m_window);
   if (m_display != nullptr) XCloseDisplay(m_display);
@@ -112,18 +115,20 @@ unsigned long Box::Pixel(Rgb rgb) {
 }
 
 bool Box::Open(const char* displayName) {
+  m_xft = XftLibrary::Get();
+  if (m_xft == nullptr) return false;
   m_display = XOpenDisplay(displayName);
   if (m_display == nullptr) return false;
   m_screen = DefaultScreen(m_display);
   m_atoms = Atoms::Intern(m_display);
-  m_font = XftFontOpenName(m_display, m_screen, "DejaVu Sans:size=10");
-  if (m_font == nullptr) m_font = XftFontOpenName(m_display, m_screen, "sans-10");
+  m_font = m_xft->FontOpenName(m_display, m_screen, "DejaVu Sans:size=10");
+  if (m_font == nullptr) m_font = m_xft->FontOpenName(m_display, m_screen, "sans-10");
   if (m_font == nullptr) return false;
   XRenderColor text{static_cast<unsigned short>(kText.r * 257),
                     static_cast<unsigned short>(kText.g * 257),
                     static_cast<unsigned short>(kText.b * 257), 0xFFFF};
   m_textColorAllocated =
-      XftColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
+      m_xft->ColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
                          DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
   if (!m_textColorAllocated) return false;
 
@@ -141,7 +146,7 @@ bool Box::Open(const char* displayName) {
       CWBackPixel | CWEventMask, &attributes);
   if (m_window == 0) return false;
   m_gc = XCreateGC(m_display, m_window, 0, nullptr);
-  m_draw = XftDrawCreate(m_display, m_window, DefaultVisual(m_display, m_screen),
+  m_draw = m_xft->DrawCreate(m_display, m_window, DefaultVisual(m_display, m_screen),
                          DefaultColormap(m_display, m_screen));
   if (m_gc == nullptr || m_draw == nullptr) return false;
   SetProperties();
@@ -155,7 +160,7 @@ void Box::Layout() {
   int textWidth = 0;
   for (const std::string& line : m_lines) {
     XGlyphInfo extents;
-    XftTextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(line.data()),
+    m_xft->TextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(line.data()),
                        static_cast<int>(line.size()), &extents);
     textWidth = std::max(textWidth, static_cast<int>(extents.xOff));
   }
@@ -265,7 +270,7 @@ void Box::Draw() {
   DrawIcon(kMargin, kMargin);
   int baseline = m_textY + m_font->ascent;
   for (const std::string& line : m_lines) {
-    XftDrawStringUtf8(m_draw, &m_textColor, m_font, m_textX, baseline,
+    m_xft->DrawStringUtf8(m_draw, &m_textColor, m_font, m_textX, baseline,
                       reinterpret_cast<const FcChar8*>(line.data()), static_cast<int>(line.size()));
     baseline += m_lineHeight;
   }
@@ -277,8 +282,8 @@ void Box::Draw() {
                  kButtonHeight - 1);
   static const char kOk[] = "OK";
   XGlyphInfo extents;
-  XftTextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(kOk), 2, &extents);
-  XftDrawStringUtf8(m_draw, &m_textColor, m_font, m_buttonX + (kButtonWidth - extents.xOff) / 2,
+  m_xft->TextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(kOk), 2, &extents);
+  m_xft->DrawStringUtf8(m_draw, &m_textColor, m_font, m_buttonX + (kButtonWidth - extents.xOff) / 2,
                     m_buttonY + (kButtonHeight + m_font->ascent - m_font->descent) / 2,
                     reinterpret_cast<const FcChar8*>(kOk), 2);
   XFlush(m_display);
@@ -331,7 +336,11 @@ void Box::Run() {
 
 bool RunMessageBox(const char* displayName, const MessageBoxRequest& request) {
   Box box(request);
-  if (!box.Open(displayName)) return false;
+  if (!box.Open(displayName)) {
+    // The user must still be told: say it where a terminal may show it.
+    std::fprintf(stderr, "tobrin: %s: %s\n", request.caption.c_str(), request.text.c_str());
+    return false;
+  }
   box.Run();
   return true;
 }
