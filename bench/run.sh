@@ -40,7 +40,7 @@ median_ms() {  # hyperfine JSON file, command index
 
 echo "# tobrin benchmark"
 echo
-echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(. /etc/os-release; echo "$PRETTY_NAME"), $(uname -r); $(wine --version 2>/dev/null); $runs runs a command."
+echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(. /etc/os-release; echo "$PRETTY_NAME"), kernel $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || true); $runs runs a command."
 echo
 
 # --- X11 -------------------------------------------------------------------------------------

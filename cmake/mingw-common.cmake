@@ -7,8 +7,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Every program links its runtime in, so it needs no DLL beyond the system's.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Every program links its runtime in, so it needs no DLL beyond the system's; symbols are
+# stripped, as nothing debugs the programs under Wine from their symbol tables.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")
 
 # ctest runs the Windows programs through Wine, inside the session of tests/tools/wine-session.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/tools/wine-run)
