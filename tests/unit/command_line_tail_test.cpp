@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/framework/command_line_tail.h"
+#include "recording_platform.h"
 
 namespace tobrin::test {
 namespace {
@@ -18,6 +20,8 @@ struct TailCase {
   LeadByteTest isLeadByte;
   const char* tail;
 };
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << Quote(c.line); }
 
 class CommandLineTailTest : public ::testing::TestWithParam<TailCase> {};
 

@@ -2,6 +2,7 @@
 // on as the steps say, nothing crashes, and the run ends with its window gone.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ bool Posted(const std::vector<std::string>& log) {
   }
   return false;
 }
+
+void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
 
 class FaultInjectionTest : public ::testing::TestWithParam<Road> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 
 #include "allocation_control.h"
@@ -26,6 +27,8 @@ struct StartCase {
   UINT uResult;
   const char* box;  // null: no box
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << "start result " << c.uResult; }
 
 class StartResultTest : public InstallBonusTest, public ::testing::WithParamInterface<StartCase> {};
 
@@ -57,6 +60,8 @@ struct MissingCase {
   const char* name;
   const char* file;  // null: no file at all
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 class MissingCommandTest : public InstallBonusTest,
                            public ::testing::WithParamInterface<MissingCase> {};
@@ -97,6 +102,8 @@ struct LengthCase {
   std::size_t nWritten;
   std::size_t nStarted;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.nWritten << " characters"; }
 
 class CommandLengthTest : public InstallBonusTest,
                           public ::testing::WithParamInterface<LengthCase> {};

@@ -1,4 +1,5 @@
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "allocation_control.h"
@@ -16,6 +17,8 @@ struct ScanCase {
   std::optional<std::string> value;
   int offset;  // of the option's first character; ignored when absent
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << Quote(c.cmdLine) << " " << c.option; }
 
 class FindOptionTest : public AppTest, public ::testing::WithParamInterface<ScanCase> {};
 
@@ -79,6 +82,8 @@ struct ReadCase {
   BOOL bResult;
   std::optional<LPARAM> notice;  // the lParam of the notice posted, if any
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << Quote(c.cmdLine); }
 
 class ReadOptionsTest : public AppTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -194,6 +199,8 @@ struct NumberCase {
   const char* text;
   LONG lValue;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << Quote(c.text); }
 
 class NoticeDataTest : public ::testing::TestWithParam<NumberCase> {};
 

@@ -82,6 +82,8 @@ struct LaunchOutcome {
   std::size_t nBoxes;
 };
 
+void PrintTo(const LaunchOutcome& c, std::ostream* os) { *os << c.name; }
+
 class NoticeAfterLaunchTest : public StartUpTest,
                               public ::testing::WithParamInterface<LaunchOutcome> {};
 
@@ -153,6 +155,8 @@ struct HalfNotice {
   const char* cmdLine;
   bool bRegisters;
 };
+
+void PrintTo(const HalfNotice& c, std::ostream* os) { *os << c.cmdLine; }
 
 class HalfNoticeTest : public StartUpTest, public ::testing::WithParamInterface<HalfNotice> {};
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -167,6 +168,8 @@ struct BoxCase {
   BoxIcon icon;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
 class BoxTest : public EndToEndTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BoxTest, ShowsTheBoxOwnedByTheHiddenWindowAndStartsNothing) {
@@ -286,6 +289,8 @@ struct NoticeCase {
   const char* data;
   LONG lParam;
 };
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << "/D=" << c.data; }
 
 class NoticeTest : public EndToEndTest, public ::testing::WithParamInterface<NoticeCase> {};
 
@@ -414,6 +419,8 @@ std::vector<HostileCase> HostileCases() {
        HostileCase::Rejected, "", 0},
   };
 }
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileTest : public EndToEndTest, public ::testing::WithParamInterface<HostileCase> {};
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -153,6 +154,8 @@ struct BoxCase {
   const char* icon;
   Press press;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class X11BoxTest : public X11EndToEndTest, public ::testing::WithParamInterface<BoxCase> {};
 
@@ -316,6 +319,8 @@ struct NoticeCase {
   int lParam;
 };
 
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << "/D=" << c.data; }
+
 class X11NoticeTest : public X11EndToEndTest, public ::testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(X11NoticeTest, ArrivesOnlyAfterTheBoxWasClosed) {
@@ -427,6 +432,8 @@ std::string PseudoRandomBytes(std::size_t size) {
 
 const std::string kStandInWord = kStandIn;
 void WriteIni(Folder& folder, const std::string& text) { folder.Write("tobrin.ini", text); }
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class X11HostileTest : public X11EndToEndTest, public ::testing::WithParamInterface<HostileCase> {};
 
