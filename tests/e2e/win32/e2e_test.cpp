@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_common.h"
 #include "probe.h"
 
 namespace tobrin::e2e {
@@ -24,13 +25,6 @@ using probe::Process;
 constexpr char kNoticeName[] = "TOBRIN_E2E_NOTICE";
 constexpr char kStandIn[] = "tobrin_bonus_standin.exe";
 constexpr DWORD kTimeoutMs = 20000;
-
-const char kMissingCaption[] = "Unable to Install Free Bonus";
-const char kMissingText[] = "Your Free Bonus could not be installed!";
-const char kNotFoundText[] =
-    "Unable to locate Free Bonus installation program.\n"
-    "Assure that the proper disc in in the drive and try again.";
-const char kBadFormatText[] = "Error loading file.\nRestart Windows and try again.";
 
 std::string ExeFolder() {
   char path[MAX_PATH];
@@ -383,16 +377,6 @@ struct HostileCase {
   std::string started;  // the command line the stand-in got, for Started
   LONG notice;          // the lParam expected, 0 for none
 };
-
-std::string PseudoRandomBytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  unsigned state = 0x12345678;
-  for (char& byte : bytes) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
 
 const std::string kBonus = std::string("[Bonus]\r\nCommand=") + kStandIn;
 

@@ -11,17 +11,12 @@
 #include <set>
 #include <string>
 
+#include "e2e_common.h"
 #include "probe.h"
 
 namespace {
 
 using namespace tobrin::probe;
-
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (char ch : text) escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
-  return escaped;
-}
 
 int Watch(int argc, char** argv) {
   if (argc < 4) return 2;
@@ -44,8 +39,8 @@ int Watch(int argc, char** argv) {
           PumpUntil(nullptr, 300);  // let it paint before its icon is read
           const BoxReport report = ReadBox(box);
           std::printf("box: caption \"%s\", text \"%s\", icon %s, owner \"%s\" (%s)\n",
-                      report.caption.c_str(), Escaped(report.text).c_str(), IconName(report.icon),
-                      ReadWindow(report.owner).title.c_str(),
+                      report.caption.c_str(), tobrin::e2e::EscapedLineBreaks(report.text).c_str(),
+                      IconName(report.icon), ReadWindow(report.owner).title.c_str(),
                       ReadWindow(report.owner).visible ? "visible" : "hidden");
           std::printf("      pressing OK\n");
           PressOk(box);

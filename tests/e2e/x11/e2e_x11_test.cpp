@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_common.h"
 #include "x_probe.h"
 
 namespace tobrin::e2e {
@@ -37,13 +38,6 @@ constexpr char kNoticeName[] = "TOBRIN_E2E_NOTICE";
 constexpr char kStandIn[] = "tobrin_bonus_standin";
 constexpr int kTimeoutMs = 20000;
 const std::string kBin = TOBRIN_BIN_DIR;
-
-const char kMissingCaption[] = "Unable to Install Free Bonus";
-const char kMissingText[] = "Your Free Bonus could not be installed!";
-const char kNotFoundText[] =
-    "Unable to locate Free Bonus installation program.\n"
-    "Assure that the proper disc in in the drive and try again.";
-const char kBadFormatText[] = "Error loading file.\nRestart Windows and try again.";
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -419,16 +413,6 @@ struct HostileCase {
   std::string started;  // the stand-in's first log line, for Started
   int notice;           // the lParam expected, 0 for none
 };
-
-std::string PseudoRandomBytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint32_t state = 0x12345678;
-  for (char& byte : bytes) {
-    state = state * 1664525u + 1013904223u;
-    byte = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
 
 const std::string kStandInWord = kStandIn;
 void WriteIni(Folder& folder, const std::string& text) { folder.Write("tobrin.ini", text); }

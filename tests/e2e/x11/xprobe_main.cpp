@@ -13,17 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e_common.h"
 #include "x_probe.h"
 
 namespace {
 
 using namespace tobrin::xprobe;
-
-std::string Escaped(const std::string& text) {
-  std::string escaped;
-  for (char ch : text) escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
-  return escaped;
-}
 
 int Watch(int argc, char** argv) {
   if (argc < 4) return 2;
@@ -45,7 +40,8 @@ int Watch(int argc, char** argv) {
           probe.PumpUntil(nullptr, 200);  // let it paint before its icon is read
           const BoxReport report = probe.ReadBox(box);
           std::printf("box: caption \"%s\", text \"%s\", icon %s\n", report.caption.c_str(),
-                      Escaped(report.text).c_str(), report.iconOnScreen.c_str());
+                      tobrin::e2e::EscapedLineBreaks(report.text).c_str(),
+                      report.iconOnScreen.c_str());
           std::printf("      pressing OK\n");
           probe.PressOk(report, Press::Return);
         }
