@@ -74,6 +74,9 @@ constexpr int IDOK = 1;
 
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+// Made minimized. The program never asks for it; the bindings honour it because the contract
+// suite makes minimized windows through them.
+constexpr DWORD WS_MINIMIZE = 0x20000000;
 
 // WinExec results below 32 are failures; these are the ones the program tells apart.
 constexpr UINT ERROR_FILE_NOT_FOUND = 2;

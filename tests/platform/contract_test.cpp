@@ -12,7 +12,6 @@
 namespace tobrin::test {
 namespace {
 
-constexpr DWORD kMinimized = 0x20000000;  // WS_MINIMIZE
 constexpr char kClass[] = "TobrinContract";
 constexpr char kTitle[] = "Tobrin Contract Window";
 
@@ -95,7 +94,7 @@ TEST_F(ContractTest, AnOpenOwnedBoxIsTheLastActivePopupAndIsFoundByItsCaptionFir
 TEST_F(ContractTest, MinimizedWindowIsIconicUntilShownNormally) {
   const HWND hWndPlain = MakeWindow("Tobrin Contract Plain");
   const HWND hWndMinimized =
-      MakeWindow("Tobrin Contract Minimized", WS_OVERLAPPEDWINDOW | kMinimized);
+      MakeWindow("Tobrin Contract Minimized", WS_OVERLAPPEDWINDOW | WS_MINIMIZE);
 
   EXPECT_FALSE(api.IsIconic(hWndPlain));
   EXPECT_TRUE(api.IsIconic(hWndMinimized));

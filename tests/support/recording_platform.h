@@ -14,9 +14,6 @@
 
 namespace tobrin::test {
 
-// A style the tests give windows of their own: made minimized.
-constexpr DWORD WS_MINIMIZE = 0x20000000;
-
 // A stand-in for the platform: it logs every call as one readable line with its arguments and
 // result, and answers from a script that each test writes. Its answers follow what Win32 does
 // (the contract suite holds both to the same expectations).

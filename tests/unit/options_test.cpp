@@ -104,7 +104,9 @@ TEST_P(ReadOptionsTest, RegistersTheNameAndPostsTheNoticeAsTheTableSays) {
                        ") -> 1");
   }
   EXPECT_EQ(platform.TakeLog(), expected);
-  EXPECT_EQ(g_lNoticeData, GetParam().notice.value_or(g_lNoticeData));
+  if (GetParam().notice) {
+    EXPECT_EQ(g_lNoticeData, *GetParam().notice);
+  }
   if (GetParam().bResult == FALSE) {
     EXPECT_TRUE(g_nNoticeMessage == 0 || g_lNoticeData == 0);
   }

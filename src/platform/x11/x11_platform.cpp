@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <iterator>
-#include <string_view>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "icons/icons_argb.h"
@@ -193,7 +193,7 @@ HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName
   XWMHints hints{};
   hints.flags = InputHint | StateHint;
   hints.input = True;
-  hints.initial_state = (dwStyle & 0x20000000) != 0 ? IconicState : NormalState;  // WS_MINIMIZE
+  hints.initial_state = (dwStyle & WS_MINIMIZE) != 0 ? IconicState : NormalState;
   XSetWMHints(m_display, window, &hints);
   XSizeHints size{};
   size.flags = USPosition | USSize;
