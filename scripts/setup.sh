@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest clang-format python3
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick
-  libx11-dev libxft-dev libfontconfig-dev pkg-config fonts-dejavu-core openbox
+  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev pkg-config fonts-dejavu-core openbox
 )
 
 need_install=0

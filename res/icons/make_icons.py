@@ -102,7 +102,7 @@ def argb_array(name, grids):
                     values.append(0xFF000000 | (r << 16) | (g << 8) | b)
     lines = [", ".join(f"0x{v:08x}" for v in values[i:i + 8]) for i in range(0, len(values), 8)]
     body = ",\n    ".join(lines)
-    return f"static const unsigned long {name}[] = {{\n    {body}}};\n"
+    return f"static const uint32_t {name}[] = {{\n    {body}}};\n"
 
 
 def main():
@@ -112,7 +112,7 @@ def main():
     for name, sources in ICONS.items():
         grids = [read_grid(here / source) for source in sources]
         (out / name).write_bytes(icon_file(grids))
-    header = ["/* Made by make_icons.py from the pixel sources; do not edit. */\n"]
+    header = ["/* Made by make_icons.py from the pixel sources; do not edit. */\n#include <stdint.h>\n"]
     for name, sources in ICONS.items():
         symbol = "k" + "".join(part.title() for part in name[:-4].split("_")) + "Argb"
         header.append(argb_array(symbol, [read_grid(here / source) for source in sources]))

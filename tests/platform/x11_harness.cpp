@@ -1,5 +1,5 @@
-#include <X11/Xlib.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "platform/x11/window_scan.h"
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/x_atoms.h"
+#include "platform/x11/xcb_owned.h"
 
 namespace tobrin::test {
 
@@ -68,55 +69,52 @@ class X11Harness : public ContractHarness {
       nResult = m_platform.MessageBoxA(hWndOwner, lpText, lpCaption, MB_OK);
       done = true;
     });
-    Display* display = m_platform.XDisplay();
-    const x11::Atoms atoms = x11::Atoms::Intern(display);
-    const Window owner = static_cast<Window>(reinterpret_cast<std::uintptr_t>(hWndOwner));
-    Window box = 0;
+    // The box runs on a connection of its own; this thread looks for it on the binding's.
+    xcb_connection_t* connection = m_platform.Connection();
+    const x11::Atoms& atoms = m_platform.GetAtoms();
+    const xcb_window_t owner =
+        static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(hWndOwner));
+    xcb_window_t box = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (box == 0 && !done && std::chrono::steady_clock::now() < deadline) {
-      XSync(display, False);
-      for (const Window client : x11::TopLevelClients(display, DefaultRootWindow(display), atoms)) {
-        Window transientFor = 0;
-        XWindowAttributes attributes;
-        if (XGetTransientForHint(display, client, &transientFor) != 0 && transientFor == owner &&
-            XGetWindowAttributes(display, client, &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-          box = client;
-        }
+      for (const x11::ClientWindow& client :
+           x11::ScanTopLevelClients(connection, m_platform.Root(), atoms, x11::kTransientFor)) {
+        if (client.transientFor == owner && client.viewable) box = client.window;
       }
       if (box == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (box != 0) {
       whileOpen(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(box)));
       // The window manager's close, which the box takes as OK.
-      XEvent close{};
-      close.xclient.type = ClientMessage;
-      close.xclient.window = box;
-      close.xclient.message_type = atoms.WM_PROTOCOLS;
-      close.xclient.format = 32;
-      close.xclient.data.l[0] = static_cast<long>(atoms.WM_DELETE_WINDOW);
-      close.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display, box, False, NoEventMask, &close);
-      XFlush(display);
+      xcb_client_message_event_t close{};
+      close.response_type = XCB_CLIENT_MESSAGE;
+      close.window = box;
+      close.type = atoms.WM_PROTOCOLS;
+      close.format = 32;
+      close.data.data32[0] = atoms.WM_DELETE_WINDOW;
+      close.data.data32[1] = XCB_CURRENT_TIME;
+      xcb_send_event(connection, 0, box, XCB_EVENT_MASK_NO_EVENT,
+                     reinterpret_cast<const char*>(&close));
+      xcb_flush(connection);
     }
     boxThread.join();
     return nResult;
   }
 
   std::vector<PostedMessage> TakePosted(HWND hWnd) override {
-    Display* display = m_platform.XDisplay();
-    XSync(display, False);
-    while (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      if (event.type == ClientMessage && event.xclient.format == 32) {
-        m_posted[event.xclient.window].push_back({static_cast<UINT>(event.xclient.message_type),
-                                                  static_cast<WPARAM>(event.xclient.data.l[0]),
-                                                  static_cast<LPARAM>(event.xclient.data.l[1])});
-      }
+    xcb_connection_t* connection = m_platform.Connection();
+    // A round trip: whatever was sent to this client before now has arrived.
+    x11::TakeReply(connection, xcb_get_input_focus(connection), xcb_get_input_focus_reply);
+    while (x11::XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+      if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) continue;
+      const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+      if (message->format != 32) continue;
+      m_posted[message->window].push_back({static_cast<UINT>(message->type),
+                                           static_cast<WPARAM>(message->data.data32[0]),
+                                           static_cast<LPARAM>(message->data.data32[1])});
     }
     std::vector<PostedMessage> taken;
-    taken.swap(m_posted[static_cast<Window>(reinterpret_cast<std::uintptr_t>(hWnd))]);
+    taken.swap(m_posted[static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(hWnd))]);
     return taken;
   }
 
@@ -125,7 +123,7 @@ class X11Harness : public ContractHarness {
   std::string m_folder;
   std::string m_previousFolder;
   std::vector<std::string> m_files;
-  std::map<Window, std::vector<PostedMessage>> m_posted;
+  std::map<xcb_window_t, std::vector<PostedMessage>> m_posted;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -94,7 +95,7 @@ Box::~Box() {
   if (m_draw != nullptr) m_xft->DrawDestroy(m_draw);
   if (m_textColorAllocated) {
     m_xft->ColorFree(m_display, DefaultVisual(m_display, m_screen),
-                 DefaultColormap(m_display, m_screen), &m_textColor);
+                     DefaultColormap(m_display, m_screen), &m_textColor);
   }
   if (m_font != nullptr) m_xft->FontClose(m_display, m_font);
   if (m_gc != nullptr) XFreeGC(m_display, m_gc);
@@ -120,7 +121,7 @@ bool Box::Open(const char* displayName) {
   m_display = XOpenDisplay(displayName);
   if (m_display == nullptr) return false;
   m_screen = DefaultScreen(m_display);
-  m_atoms = Atoms::Intern(m_display);
+  m_atoms = InternAtoms(XGetXCBConnection(m_display));
   m_font = m_xft->FontOpenName(m_display, m_screen, "DejaVu Sans:size=10");
   if (m_font == nullptr) m_font = m_xft->FontOpenName(m_display, m_screen, "sans-10");
   if (m_font == nullptr) return false;
@@ -129,7 +130,7 @@ bool Box::Open(const char* displayName) {
                     static_cast<unsigned short>(kText.b * 257), 0xFFFF};
   m_textColorAllocated =
       m_xft->ColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
-                         DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
+                             DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
   if (!m_textColorAllocated) return false;
 
   Layout();
@@ -147,7 +148,7 @@ bool Box::Open(const char* displayName) {
   if (m_window == 0) return false;
   m_gc = XCreateGC(m_display, m_window, 0, nullptr);
   m_draw = m_xft->DrawCreate(m_display, m_window, DefaultVisual(m_display, m_screen),
-                         DefaultColormap(m_display, m_screen));
+                             DefaultColormap(m_display, m_screen));
   if (m_gc == nullptr || m_draw == nullptr) return false;
   SetProperties();
   Map();
@@ -161,7 +162,7 @@ void Box::Layout() {
   for (const std::string& line : m_lines) {
     XGlyphInfo extents;
     m_xft->TextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(line.data()),
-                       static_cast<int>(line.size()), &extents);
+                           static_cast<int>(line.size()), &extents);
     textWidth = std::max(textWidth, static_cast<int>(extents.xOff));
   }
   const int textHeight = m_lineHeight * static_cast<int>(m_lines.size());
@@ -197,15 +198,12 @@ void Box::SetProperties() {
   XSetWMProtocols(m_display, m_window, &deleteWindow, 1);
 
   // Fixed size, centred where it was placed.
-  XSizeHints* size = XAllocSizeHints();
-  if (size != nullptr) {
-    size->flags = PPosition | PMinSize | PMaxSize | PWinGravity;
-    size->min_width = size->max_width = m_width;
-    size->min_height = size->max_height = m_height;
-    size->win_gravity = CenterGravity;
-    XSetWMNormalHints(m_display, m_window, size);
-    XFree(size);
-  }
+  XSizeHints size{};
+  size.flags = PPosition | PMinSize | PMaxSize | PWinGravity;
+  size.min_width = size.max_width = m_width;
+  size.min_height = size.max_height = m_height;
+  size.win_gravity = CenterGravity;
+  XSetWMNormalHints(m_display, m_window, &size);
   XWMHints hints{};
   hints.flags = InputHint | StateHint;
   hints.input = True;
@@ -271,7 +269,8 @@ void Box::Draw() {
   int baseline = m_textY + m_font->ascent;
   for (const std::string& line : m_lines) {
     m_xft->DrawStringUtf8(m_draw, &m_textColor, m_font, m_textX, baseline,
-                      reinterpret_cast<const FcChar8*>(line.data()), static_cast<int>(line.size()));
+                          reinterpret_cast<const FcChar8*>(line.data()),
+                          static_cast<int>(line.size()));
     baseline += m_lineHeight;
   }
   XSetLineAttributes(m_display, m_gc, 1, LineSolid, CapButt, JoinMiter);
@@ -284,8 +283,8 @@ void Box::Draw() {
   XGlyphInfo extents;
   m_xft->TextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(kOk), 2, &extents);
   m_xft->DrawStringUtf8(m_draw, &m_textColor, m_font, m_buttonX + (kButtonWidth - extents.xOff) / 2,
-                    m_buttonY + (kButtonHeight + m_font->ascent - m_font->descent) / 2,
-                    reinterpret_cast<const FcChar8*>(kOk), 2);
+                        m_buttonY + (kButtonHeight + m_font->ascent - m_font->descent) / 2,
+                        reinterpret_cast<const FcChar8*>(kOk), 2);
   XFlush(m_display);
 }
 

@@ -1,120 +1,300 @@
 #include "platform/x11/window_scan.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/x11/text_encoding.h"
+#include "platform/x11/xcb_owned.h"
 
 namespace tobrin::x11 {
 
 namespace {
 
-bool HasProperty(Display* display, Window window, Atom property) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType,
-                                        &type, &format, &count, &after, &data);
-  if (data != nullptr) XFree(data);
-  return status == Success && type != None;
+// How far below a root child a client is looked for: a frame, a frame's inner window, and the
+// client itself in the deepest window managers.
+constexpr int kSearchDepth = 3;
+// Property reads ask for at most this many 32-bit units; titles and lists are far shorter.
+constexpr std::uint32_t kLongTitle = 1024;
+constexpr std::uint32_t kLongList = 1u << 16;
+
+// The requests sent about one window, answered all together later.
+struct Question {
+  xcb_window_t window;
+  unsigned details;
+  xcb_get_property_cookie_t wmState;
+  xcb_get_window_attributes_cookie_t attributes;
+  xcb_query_tree_cookie_t tree;
+  xcb_get_property_cookie_t netName;
+  xcb_get_property_cookie_t name;
+  xcb_get_property_cookie_t wmClass;
+  xcb_get_property_cookie_t transientFor;
+};
+
+// What the answers said about one window. A window that vanished does not exist.
+struct Facts {
+  bool exists = false;
+  bool managed = false;
+  bool viewable = false;
+  xcb_window_t parent = 0;
+  std::vector<xcb_window_t> children;  // bottom to top
+  std::string title;
+  std::string wmClass;
+  xcb_window_t transientFor = 0;
+};
+
+using FactsByWindow = std::unordered_map<xcb_window_t, Facts>;
+
+XcbOwned<xcb_get_property_reply_t> TakeProperty(xcb_connection_t* connection,
+                                                xcb_get_property_cookie_t cookie) {
+  return TakeReply(connection, cookie, xcb_get_property_reply);
 }
 
-std::vector<Window> Children(Display* display, Window window) {
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  std::vector<Window> result;
-  if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
-    result.assign(children, children + count);
+std::string Bytes(const xcb_get_property_reply_t& reply) {
+  return std::string(static_cast<const char*>(xcb_get_property_value(&reply)),
+                     static_cast<std::size_t>(xcb_get_property_value_length(&reply)));
+}
+
+std::vector<std::uint32_t> Items32(const xcb_get_property_reply_t* reply) {
+  if (reply == nullptr || reply->format != 32) return {};
+  const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+  return std::vector<std::uint32_t>(items, items + reply->value_len);
+}
+
+// The title from the answers to _NET_WM_NAME and WM_NAME.
+std::string Title(const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* name,
+                  const Atoms& atoms) {
+  if (netName != nullptr && netName->type == atoms.UTF8_STRING && netName->format == 8) {
+    return Bytes(*netName);
   }
-  if (children != nullptr) XFree(children);
-  return result;
+  if (name != nullptr && name->format == 8) {
+    if (name->type == XCB_ATOM_STRING) return Latin1ToUtf8(Bytes(*name).c_str());
+    if (name->type == atoms.UTF8_STRING) return Bytes(*name);
+  }
+  return std::string();
 }
 
-// The client inside a frame: the first window, at most three levels down, that has WM_STATE.
-Window ClientBelow(Display* display, Window frame, Atom wmState, int depth) {
-  if (depth == 0) return 0;
-  for (const Window child : Children(display, frame)) {
-    if (HasProperty(display, child, wmState)) return child;
-    if (const Window client = ClientBelow(display, child, wmState, depth - 1)) return client;
+Question Ask(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms,
+             unsigned details) {
+  Question question{};
+  question.window = window;
+  question.details = details;
+  // Length 0: only whether the property is there.
+  question.wmState =
+      xcb_get_property(connection, 0, window, atoms.WM_STATE, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+  question.attributes = xcb_get_window_attributes(connection, window);
+  question.tree = xcb_query_tree(connection, window);
+  if ((details & kTitle) != 0) {
+    question.netName = xcb_get_property(connection, 0, window, atoms.NET_WM_NAME, atoms.UTF8_STRING,
+                                        0, kLongTitle);
+    question.name = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
+                                     XCB_GET_PROPERTY_TYPE_ANY, 0, kLongTitle);
+  }
+  if ((details & kClass) != 0) {
+    question.wmClass =
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kLongTitle);
+  }
+  if ((details & kTransientFor) != 0) {
+    question.transientFor =
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+  }
+  return question;
+}
+
+// Reads every answer to a question, also where an earlier one was an error, so that none is
+// left waiting in the connection.
+Facts Read(xcb_connection_t* connection, const Question& question, const Atoms& atoms) {
+  Facts facts;
+  const auto wmState = TakeProperty(connection, question.wmState);
+  const auto attributes =
+      TakeReply(connection, question.attributes, xcb_get_window_attributes_reply);
+  const auto tree = TakeReply(connection, question.tree, xcb_query_tree_reply);
+  facts.exists = attributes != nullptr && tree != nullptr;
+  facts.managed = wmState != nullptr && wmState->type != XCB_ATOM_NONE;
+  facts.viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  if (tree != nullptr) {
+    facts.parent = tree->parent;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    facts.children.assign(children, children + xcb_query_tree_children_length(tree.get()));
+  }
+  if ((question.details & kTitle) != 0) {
+    const auto netName = TakeProperty(connection, question.netName);
+    const auto name = TakeProperty(connection, question.name);
+    facts.title = Title(netName.get(), name.get(), atoms);
+  }
+  if ((question.details & kClass) != 0) {
+    // "instance\0class\0"
+    if (const auto wmClass = TakeProperty(connection, question.wmClass)) {
+      const std::string both = Bytes(*wmClass);
+      const std::string::size_type end = both.find('\0');
+      if (end != std::string::npos) facts.wmClass = both.c_str() + end + 1;
+    }
+  }
+  if ((question.details & kTransientFor) != 0) {
+    const auto transientFor = TakeProperty(connection, question.transientFor);
+    const std::vector<std::uint32_t> owner = Items32(transientFor.get());
+    if (!owner.empty()) facts.transientFor = owner[0];
+  }
+  return facts;
+}
+
+// One flight: every question about the windows not asked about yet, then every answer.
+void AskAll(xcb_connection_t* connection, const std::vector<xcb_window_t>& windows,
+            const Atoms& atoms, unsigned details, FactsByWindow& facts) {
+  std::vector<Question> questions;
+  questions.reserve(windows.size());
+  for (const xcb_window_t window : windows) {
+    if (facts.emplace(window, Facts{}).second) {
+      questions.push_back(Ask(connection, window, atoms, details));
+    }
+  }
+  for (const Question& question : questions) {
+    facts[question.window] = Read(connection, question, atoms);
+  }
+}
+
+// The first window with WM_STATE below a window, depth first, at most depth levels down.
+xcb_window_t ClientBelow(const FactsByWindow& facts, xcb_window_t window, int depth) {
+  const auto found = facts.find(window);
+  if (depth == 0 || found == facts.end()) return 0;
+  for (const xcb_window_t child : found->second.children) {
+    const auto childFacts = facts.find(child);
+    if (childFacts == facts.end() || !childFacts->second.exists) continue;
+    if (childFacts->second.managed) return child;
+    if (const xcb_window_t client = ClientBelow(facts, child, depth - 1)) return client;
   }
   return 0;
 }
 
+// For each listed client, the root child it stands in: its parent, or an ancestor at most
+// kSearchDepth levels up (one flight a level). A client not found there is not counted.
+std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> FramesOfListedClients(
+    xcb_connection_t* connection, xcb_window_t root, const std::vector<xcb_window_t>& listed,
+    const std::unordered_set<xcb_window_t>& rootChildren, const FactsByWindow& facts) {
+  std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> clientsOfFrame;
+  std::vector<std::pair<xcb_window_t, xcb_window_t>> climbing;  // client, ancestor
+  for (const xcb_window_t client : listed) {
+    const auto found = facts.find(client);
+    if (found == facts.end() || !found->second.exists || !found->second.managed) continue;
+    if (found->second.parent != root) climbing.emplace_back(client, found->second.parent);
+  }
+  for (int level = 1; !climbing.empty(); ++level) {
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> higher;
+    for (const auto& [client, ancestor] : climbing) {
+      if (rootChildren.count(ancestor) != 0) {
+        clientsOfFrame[ancestor].push_back(client);
+      } else if (ancestor != root && ancestor != 0 && level < kSearchDepth) {
+        higher.emplace_back(client, ancestor);
+      }
+    }
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(higher.size());
+    for (const auto& step : higher) cookies.push_back(xcb_query_tree(connection, step.second));
+    climbing.clear();
+    for (std::size_t i = 0; i < higher.size(); ++i) {
+      if (const auto tree = TakeReply(connection, cookies[i], xcb_query_tree_reply)) {
+        climbing.emplace_back(higher[i].first, tree->parent);
+      }
+    }
+  }
+  return clientsOfFrame;
+}
+
 }  // namespace
 
-std::vector<Window> TopLevelClients(Display* display, Window root, const Atoms& atoms) {
-  std::vector<Window> clients;
-  const std::vector<Window> children = Children(display, root);
-  // XQueryTree lists bottom to top; Win32 enumerates from the top.
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (HasProperty(display, *it, atoms.WM_STATE)) {
-      clients.push_back(*it);
-    } else if (const Window client = ClientBelow(display, *it, atoms.WM_STATE, 3)) {
-      clients.push_back(client);
+std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
+                                              const Atoms& atoms, unsigned details) {
+  // Flight 1: the root's children, and the window manager's list of its clients.
+  const auto rootTreeCookie = xcb_query_tree(connection, root);
+  const auto listCookie =
+      xcb_get_property(connection, 0, root, atoms.NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kLongList);
+  const auto rootTree = TakeReply(connection, rootTreeCookie, xcb_query_tree_reply);
+  const auto list = TakeProperty(connection, listCookie);
+  if (rootTree == nullptr) return {};
+  const xcb_window_t* first = xcb_query_tree_children(rootTree.get());
+  const std::vector<xcb_window_t> rootChildren(
+      first, first + xcb_query_tree_children_length(rootTree.get()));
+  const std::vector<xcb_window_t> listed = list != nullptr && list->type == XCB_ATOM_WINDOW
+                                               ? Items32(list.get())
+                                               : std::vector<xcb_window_t>();
+
+  // Flight 2: every root child and every listed client.
+  FactsByWindow facts;
+  std::vector<xcb_window_t> windows = rootChildren;
+  windows.insert(windows.end(), listed.begin(), listed.end());
+  AskAll(connection, windows, atoms, details, facts);
+
+  const std::unordered_set<xcb_window_t> isRootChild(rootChildren.begin(), rootChildren.end());
+  const auto clientsOfFrame = FramesOfListedClients(connection, root, listed, isRootChild, facts);
+
+  // One flight a level: below every other root child without WM_STATE. Without a window
+  // manager's list, or where it leaves a client out, this is how the client is found.
+  std::vector<xcb_window_t> level;
+  for (const xcb_window_t child : rootChildren) {
+    const Facts& childFacts = facts[child];
+    if (childFacts.exists && !childFacts.managed && clientsOfFrame.count(child) == 0) {
+      level.insert(level.end(), childFacts.children.begin(), childFacts.children.end());
+    }
+  }
+  for (int depth = 1; depth <= kSearchDepth && !level.empty(); ++depth) {
+    AskAll(connection, level, atoms, details, facts);
+    std::vector<xcb_window_t> deeper;
+    for (const xcb_window_t window : level) {
+      const Facts& windowFacts = facts[window];
+      if (depth < kSearchDepth && windowFacts.exists && !windowFacts.managed) {
+        deeper.insert(deeper.end(), windowFacts.children.begin(), windowFacts.children.end());
+      }
+    }
+    level.swap(deeper);
+  }
+
+  // The query lists bottom to top; Win32 enumerates from the top.
+  std::vector<ClientWindow> clients;
+  std::unordered_set<xcb_window_t> seen;
+  const auto add = [&](xcb_window_t window) {
+    const Facts& windowFacts = facts[window];
+    if (!windowFacts.exists || !seen.insert(window).second) return;
+    ClientWindow client;
+    client.window = window;
+    client.viewable = windowFacts.viewable;
+    client.managed = windowFacts.managed;
+    client.title = windowFacts.title;
+    client.wmClass = windowFacts.wmClass;
+    client.transientFor = windowFacts.transientFor;
+    clients.push_back(std::move(client));
+  };
+  for (auto child = rootChildren.rbegin(); child != rootChildren.rend(); ++child) {
+    const Facts& childFacts = facts[*child];
+    const auto frame = clientsOfFrame.find(*child);
+    if (childFacts.managed) {
+      add(*child);
+    } else if (frame != clientsOfFrame.end()) {
+      for (const xcb_window_t client : frame->second) add(client);
+    } else if (const xcb_window_t client = ClientBelow(facts, *child, kSearchDepth)) {
+      add(client);
     } else {
-      clients.push_back(*it);  // not managed: hidden, or there is no window manager
+      add(*child);  // not managed: hidden, or there is no window manager
     }
   }
   // Where an unmapped window stands among the frames of a window manager means nothing; shown
   // windows come first, as a shown box stands in front of the hidden window that owns it.
-  std::stable_partition(clients.begin(), clients.end(), [display](Window client) {
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display, client, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
-  });
+  std::stable_partition(clients.begin(), clients.end(),
+                        [](const ClientWindow& client) { return client.viewable; });
   return clients;
 }
 
-std::string WindowTitle(Display* display, Window window, const Atoms& atoms) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, atoms.NET_WM_NAME, 0, 1024, False, atoms.UTF8_STRING,
-                         &type, &format, &count, &after, &data) == Success &&
-      type == atoms.UTF8_STRING && format == 8 && data != nullptr) {
-    title.assign(reinterpret_cast<char*>(data), count);
-    XFree(data);
-    return title;
-  }
-  if (data != nullptr) XFree(data);
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    title = name;
-    XFree(name);
-  }
-  return title;
+std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms) {
+  const Question question = Ask(connection, window, atoms, kTitle);
+  return Read(connection, question, atoms).title;
 }
 
-std::string WindowClass(Display* display, Window window) {
-  XClassHint hint{};
-  std::string name;
-  if (XGetClassHint(display, window, &hint) != 0) {
-    if (hint.res_class != nullptr) name = hint.res_class;
-    if (hint.res_name != nullptr) XFree(hint.res_name);
-    if (hint.res_class != nullptr) XFree(hint.res_class);
-  }
-  return name;
-}
-
-std::vector<unsigned long> LongProperty(Display* display, Window window, Atom property, Atom type) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<unsigned long> items;
-  if (XGetWindowProperty(display, window, property, 0, 65536, False, type, &actualType, &format,
-                         &count, &after, &data) == Success &&
-      format == 32 && data != nullptr) {
-    // Xlib hands format-32 items over as longs.
-    const unsigned long* values = reinterpret_cast<unsigned long*>(data);
-    items.assign(values, values + count);
-  }
-  if (data != nullptr) XFree(data);
-  return items;
+std::vector<std::uint32_t> CardinalProperty(xcb_connection_t* connection, xcb_window_t window,
+                                            xcb_atom_t property, xcb_atom_t type) {
+  const auto reply = TakeProperty(
+      connection, xcb_get_property(connection, 0, window, property, type, 0, kLongList));
+  if (reply == nullptr || reply->type != type) return {};
+  return Items32(reply.get());
 }
 
 }  // namespace tobrin::x11

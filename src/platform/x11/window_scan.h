@@ -1,7 +1,8 @@
 #pragma once
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,40 @@
 
 namespace tobrin::x11 {
 
+// What a scan reads of each client besides its place in the tree.
+enum ScanDetail : unsigned {
+  kNoDetail = 0,
+  kTitle = 1u << 0,         // _NET_WM_NAME, else WM_NAME
+  kClass = 1u << 1,         // the class half of WM_CLASS
+  kTransientFor = 1u << 2,  // WM_TRANSIENT_FOR
+};
+
+struct ClientWindow {
+  xcb_window_t window = 0;
+  bool viewable = false;  // mapped, and every ancestor too
+  bool managed = false;   // has WM_STATE: a window manager looks after it
+  std::string title;      // UTF-8
+  std::string wmClass;
+  xcb_window_t transientFor = 0;
+};
+
 // The top-level client windows, hidden ones included: the children of the root, or, below a
 // window manager's frame, the client window inside it. Shown windows come first, topmost first,
-// then the hidden ones. Run under an XErrorGuard.
-std::vector<Window> TopLevelClients(Display* display, Window root, const Atoms& atoms);
+// then the hidden ones.
+//
+// The server is asked in flights, one for each level of the tree, so that the round trips do
+// not grow with the number of windows. Where a window manager lists its clients
+// (_NET_CLIENT_LIST), the frames that hold listed clients are not searched; every other root
+// child without WM_STATE is searched up to three levels down, as without a window manager. A
+// window that vanishes during the scan answers with an error, and is left out.
+std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
+                                              const Atoms& atoms, unsigned details);
 
-// A window's title: _NET_WM_NAME (UTF-8), else WM_NAME.
-std::string WindowTitle(Display* display, Window window, const Atoms& atoms);
+// A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, made UTF-8).
+std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms);
 
-// The class half of WM_CLASS.
-std::string WindowClass(Display* display, Window window);
-
-// The 32-bit items of a property (atoms, windows, cardinals).
-std::vector<unsigned long> LongProperty(Display* display, Window window, Atom property, Atom type);
+// The 32-bit items of a property (atoms, windows, cardinals); empty when it has none.
+std::vector<std::uint32_t> CardinalProperty(xcb_connection_t* connection, xcb_window_t window,
+                                            xcb_atom_t property, xcb_atom_t type);
 
 }  // namespace tobrin::x11

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   tobrin::SetPlatform(&platform);
-  return tobrin::AfxWinMain(tobrin::X11Platform::kModule, nullptr, tail.c_str(),
-                            tobrin::SW_SHOWNORMAL);
+  const int exitCode = tobrin::AfxWinMain(tobrin::X11Platform::kModule, nullptr, tail.c_str(),
+                                          tobrin::SW_SHOWNORMAL);
+  platform.Close();
+  return exitCode;
 }

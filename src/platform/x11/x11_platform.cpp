@@ -1,14 +1,16 @@
 #include "platform/x11/x11_platform.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "icons/icons_argb.h"
 #include "platform/ascii_case.h"
@@ -19,26 +21,40 @@
 #include "platform/x11/profile_file.h"
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/window_scan.h"
-#include "platform/x11/x_atoms.h"
-#include "platform/x11/x_error_guard.h"
+#include "platform/x11/xcb_owned.h"
 #include "resource.h"
 
 namespace tobrin {
 
 namespace {
 
-using x11::XErrorGuard;
+using x11::TakeReply;
+
+// ICCCM values: WM_STATE and WM_HINTS states, WM_HINTS and WM_NORMAL_HINTS flags.
+constexpr std::uint32_t kNormalState = 1;
+constexpr std::uint32_t kIconicState = 3;
+constexpr std::uint32_t kInputHint = 1u << 0;
+constexpr std::uint32_t kStateHint = 1u << 1;
+constexpr std::uint32_t kUSPosition = 1u << 0;
+constexpr std::uint32_t kUSSize = 1u << 1;
+constexpr int kWmHintsItems = 9;
+constexpr int kSizeHintsItems = 18;
 
 // An icon of the program: its images as _NET_WM_ICON data.
 struct IconImages {
-  const unsigned long* data;
-  int count;
+  const std::uint32_t* data;
+  std::uint32_t count;
 };
-const IconImages kIcon101 = {kFreeBonusArgb, static_cast<int>(std::size(kFreeBonusArgb))};
-const IconImages kIcon103 = {kFreeBonusAltArgb, static_cast<int>(std::size(kFreeBonusAltArgb))};
+const IconImages kIcon101 = {kFreeBonusArgb, static_cast<std::uint32_t>(std::size(kFreeBonusArgb))};
+const IconImages kIcon103 = {kFreeBonusAltArgb,
+                             static_cast<std::uint32_t>(std::size(kFreeBonusAltArgb))};
 
-Window AsWindow(HWND hWnd) { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(hWnd)); }
-HWND AsHandle(Window window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
+xcb_window_t AsWindow(HWND hWnd) {
+  return static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(hWnd));
+}
+HWND AsHandle(xcb_window_t window) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+}
 
 std::string ProgramFolder() {
   char path[4096];
@@ -48,52 +64,100 @@ std::string ProgramFolder() {
   return file.substr(0, file.find_last_of('/'));
 }
 
-x11::Atoms& AtomsOf(Display* display) {
-  static x11::Atoms atoms = x11::Atoms::Intern(display);
-  return atoms;
+void ReplaceProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                     xcb_atom_t type, std::uint8_t format, std::uint32_t count, const void* data) {
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, format, count,
+                      data);
+}
+
+void ReplaceText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                 xcb_atom_t type, std::string_view text) {
+  ReplaceProperty(connection, window, property, type, 8, static_cast<std::uint32_t>(text.size()),
+                  text.data());
+}
+
+// A format-32 ClientMessage as Win32 messages travel here: l[0] wParam, l[1] lParam.
+const char* MakeClientMessage(xcb_client_message_event_t& event, xcb_window_t window,
+                              xcb_atom_t type, std::uint32_t l0, std::uint32_t l1) {
+  event = xcb_client_message_event_t{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = type;
+  event.data.data32[0] = l0;
+  event.data.data32[1] = l1;
+  return reinterpret_cast<const char*>(&event);
 }
 
 }  // namespace
 
 X11Platform::X11Platform() = default;
 
-X11Platform::~X11Platform() {
-  if (m_display != nullptr) XCloseDisplay(m_display);
-}
+X11Platform::~X11Platform() { Close(); }
 
 bool X11Platform::Open() {
-  // The message box runs its own connection, possibly beside this one.
-  XInitThreads();
-  m_display = XOpenDisplay(nullptr);
-  if (m_display == nullptr) return false;
-  m_root = DefaultRootWindow(m_display);
-  AtomsOf(m_display);
+  int screenNumber = 0;
+  m_connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(m_connection) != 0) {
+    xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    return false;
+  }
+  // The screen's size comes with the connection: no need to ask.
+  xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+  for (int i = 0; i < screenNumber && screen.rem > 1; ++i) xcb_screen_next(&screen);
+  m_root = screen.data->root;
+  m_screenWidth = screen.data->width_in_pixels;
+  m_screenHeight = screen.data->height_in_pixels;
+  m_whitePixel = screen.data->white_pixel;
   m_programFolder = ProgramFolder();
   return true;
 }
 
-bool X11Platform::WindowManagerSupports(Atom hint) {
-  const x11::Atoms& atoms = AtomsOf(m_display);
-  XErrorGuard guard(m_display);
-  const std::vector<unsigned long> check =
-      x11::LongProperty(m_display, m_root, atoms.NET_SUPPORTING_WM_CHECK, XA_WINDOW);
-  if (check.empty()) return false;
-  // A stale check window from a window manager that has gone does not count.
-  const std::vector<unsigned long> self =
-      x11::LongProperty(m_display, check[0], atoms.NET_SUPPORTING_WM_CHECK, XA_WINDOW);
-  if (self.empty() || self[0] != check[0]) return false;
-  for (const unsigned long supported :
-       x11::LongProperty(m_display, m_root, atoms.NET_SUPPORTED, XA_ATOM)) {
-    if (supported == hint) return true;
+void X11Platform::Close() {
+  if (m_connection == nullptr) return;
+  // One round trip: the server has read everything sent before the connection goes, the
+  // notice among it. Without it the server may drop what it had not read yet.
+  if (xcb_connection_has_error(m_connection) == 0) {
+    TakeReply(m_connection, xcb_get_input_focus(m_connection), xcb_get_input_focus_reply);
   }
-  return false;
+  xcb_disconnect(m_connection);
+  m_connection = nullptr;
 }
 
-bool X11Platform::WindowExists(Window window) {
+const x11::Atoms& X11Platform::GetAtoms() {
+  if (!m_atoms) m_atoms = x11::InternAtoms(m_connection);
+  return *m_atoms;
+}
+
+bool X11Platform::WindowManagerSupports(xcb_atom_t hint) {
+  const x11::Atoms& atoms = GetAtoms();
+  const auto checkCookie = xcb_get_property(m_connection, 0, m_root, atoms.NET_SUPPORTING_WM_CHECK,
+                                            XCB_ATOM_WINDOW, 0, 1);
+  const auto supportedCookie =
+      xcb_get_property(m_connection, 0, m_root, atoms.NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1u << 16);
+  const auto check = TakeReply(m_connection, checkCookie, xcb_get_property_reply);
+  const auto supported = TakeReply(m_connection, supportedCookie, xcb_get_property_reply);
+  if (check == nullptr || check->format != 32 || check->value_len == 0) return false;
+  const xcb_window_t checkWindow = *static_cast<xcb_window_t*>(xcb_get_property_value(check.get()));
+  // A stale check window from a window manager that has gone does not count.
+  const std::vector<std::uint32_t> self = x11::CardinalProperty(
+      m_connection, checkWindow, atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
+  if (self.empty() || self[0] != checkWindow) return false;
+  if (supported == nullptr || supported->format != 32) return false;
+  const auto* items = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  return std::find(items, items + supported->value_len, hint) != items + supported->value_len;
+}
+
+bool X11Platform::WindowExists(xcb_window_t window) {
   if (window == 0) return false;
-  XErrorGuard guard(m_display);
-  XWindowAttributes attributes;
-  return XGetWindowAttributes(m_display, window, &attributes) != 0 && !guard.Failed();
+  return TakeReply(m_connection, xcb_get_window_attributes(m_connection, window),
+                   xcb_get_window_attributes_reply) != nullptr;
+}
+
+void X11Platform::Raise(xcb_window_t window) {
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
 }
 
 UINT X11Platform::SetErrorMode(UINT uMode) {
@@ -169,213 +233,233 @@ HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName
   if (lpClassName == nullptr) return nullptr;
   const auto found = m_classes.find(ToUpperAscii(lpClassName));
   if (found == m_classes.end()) return nullptr;
-  const x11::Atoms& atoms = AtomsOf(m_display);
+  const x11::Atoms& atoms = GetAtoms();
 
-  XErrorGuard guard(m_display);
-  const Window parent = hWndParent != nullptr ? AsWindow(hWndParent) : m_root;
-  XSetWindowAttributes attributes{};
-  attributes.background_pixel = WhitePixel(m_display, DefaultScreen(m_display));
-  const Window window =
-      XCreateWindow(m_display, parent, x, y, static_cast<unsigned>(nWidth > 0 ? nWidth : 1),
-                    static_cast<unsigned>(nHeight > 0 ? nHeight : 1), 0, CopyFromParent,
-                    InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  const xcb_window_t window = xcb_generate_id(m_connection);
+  if (window == static_cast<xcb_window_t>(-1)) return nullptr;  // no ids left
+  const xcb_window_t parent = hWndParent != nullptr ? AsWindow(hWndParent) : m_root;
+  const std::uint32_t background = m_whitePixel;
+  const xcb_void_cookie_t created = xcb_create_window_checked(
+      m_connection, XCB_COPY_FROM_PARENT, window, parent, static_cast<std::int16_t>(x),
+      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(nWidth > 0 ? nWidth : 1),
+      static_cast<std::uint16_t>(nHeight > 0 ? nHeight : 1), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
 
-  const std::string title = x11::Latin1ToUtf8(lpWindowName);
-  XStoreName(m_display, window, lpWindowName != nullptr ? lpWindowName : "");
-  XChangeProperty(m_display, window, atoms.NET_WM_NAME, atoms.UTF8_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(title.data()),
-                  static_cast<int>(title.size()));
-  std::string resName = "tobrin";
-  std::string resClass = found->second.name;
-  XClassHint classHint{resName.data(), resClass.data()};
-  XSetClassHint(m_display, window, &classHint);
+  const char* title = lpWindowName != nullptr ? lpWindowName : "";
+  ReplaceText(m_connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+  ReplaceText(m_connection, window, atoms.NET_WM_NAME, atoms.UTF8_STRING, x11::Latin1ToUtf8(title));
+  // WM_CLASS: the instance and the class, each ending in a NUL.
+  const std::string wmClass = std::string("tobrin") + '\0' + found->second.name + '\0';
+  ReplaceText(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
 
-  XWMHints hints{};
-  hints.flags = InputHint | StateHint;
-  hints.input = True;
-  hints.initial_state = (dwStyle & WS_MINIMIZE) != 0 ? IconicState : NormalState;
-  XSetWMHints(m_display, window, &hints);
-  XSizeHints size{};
-  size.flags = USPosition | USSize;
-  XSetWMNormalHints(m_display, window, &size);
-
+  std::uint32_t hints[kWmHintsItems] = {};
+  hints[0] = kInputHint | kStateHint;
+  hints[1] = 1;  // takes input
+  hints[2] = (dwStyle & WS_MINIMIZE) != 0 ? kIconicState : kNormalState;
+  ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWmHintsItems,
+                  hints);
+  std::uint32_t size[kSizeHintsItems] = {};
+  size[0] = kUSPosition | kUSSize;
+  ReplaceProperty(m_connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                  kSizeHintsItems, size);
   if (const auto* icon = reinterpret_cast<const IconImages*>(found->second.wndClass.hIcon)) {
-    XChangeProperty(m_display, window, atoms.NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(icon->data), icon->count);
+    ReplaceProperty(m_connection, window, atoms.NET_WM_ICON, XCB_ATOM_CARDINAL, 32, icon->count,
+                    icon->data);
   }
-  if ((dwStyle & WS_VISIBLE) != 0) XMapWindow(m_display, window);
-  if (guard.Failed()) return nullptr;
+  if ((dwStyle & WS_VISIBLE) != 0) xcb_map_window(m_connection, window);
+  // The one wait of window creation: the caller must know whether the window exists.
+  if (!x11::Succeeded(m_connection, created)) return nullptr;
   m_ownWindows.insert(window);
   return AsHandle(window);
 }
 
 BOOL X11Platform::DestroyWindow(HWND hWnd) {
-  const Window window = AsWindow(hWnd);
+  const xcb_window_t window = AsWindow(hWnd);
   // As on Win32, a program destroys only its own windows.
   if (m_ownWindows.erase(window) == 0) return FALSE;
-  XErrorGuard guard(m_display);
-  XDestroyWindow(m_display, window);
-  return !guard.Failed();
+  // Nobody else can destroy it; the request goes out with the next flight or at Close.
+  xcb_destroy_window(m_connection, window);
+  return xcb_connection_has_error(m_connection) == 0;
 }
 
 HWND X11Platform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
-  const x11::Atoms& atoms = AtomsOf(m_display);
   const std::string title = x11::Latin1ToUtf8(lpWindowName);
-  XErrorGuard guard(m_display);
-  for (const Window client : x11::TopLevelClients(m_display, m_root, atoms)) {
-    if (lpClassName != nullptr &&
-        !EqualIgnoringAsciiCase(x11::WindowClass(m_display, client), lpClassName)) {
-      continue;
-    }
-    if (lpWindowName != nullptr &&
-        !EqualIgnoringAsciiCase(x11::WindowTitle(m_display, client, atoms), title)) {
-      continue;
-    }
-    return AsHandle(client);
+  unsigned details = x11::kNoDetail;
+  if (lpWindowName != nullptr) details |= x11::kTitle;
+  if (lpClassName != nullptr) details |= x11::kClass;
+  for (const x11::ClientWindow& client :
+       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), details)) {
+    if (lpClassName != nullptr && !EqualIgnoringAsciiCase(client.wmClass, lpClassName)) continue;
+    if (lpWindowName != nullptr && !EqualIgnoringAsciiCase(client.title, title)) continue;
+    return AsHandle(client.window);
   }
   return nullptr;
 }
 
 HWND X11Platform::GetLastActivePopup(HWND hWnd) {
-  const Window owner = AsWindow(hWnd);
-  if (!WindowExists(owner)) return nullptr;
-  const x11::Atoms& atoms = AtomsOf(m_display);
-  XErrorGuard guard(m_display);
-  const std::vector<unsigned long> active =
-      x11::LongProperty(m_display, m_root, atoms.NET_ACTIVE_WINDOW, XA_WINDOW);
-  Window topmostMapped = 0;
-  for (const Window client : x11::TopLevelClients(m_display, m_root, atoms)) {
-    Window transientFor = 0;
-    if (XGetTransientForHint(m_display, client, &transientFor) == 0 || transientFor != owner) {
-      continue;
-    }
-    if (!active.empty() && active[0] == client) return AsHandle(client);
-    XWindowAttributes attributes;
-    if (topmostMapped == 0 && XGetWindowAttributes(m_display, client, &attributes) != 0 &&
-        attributes.map_state != IsUnmapped) {
-      topmostMapped = client;
+  const xcb_window_t owner = AsWindow(hWnd);
+  if (owner == 0) return nullptr;
+  const x11::Atoms& atoms = GetAtoms();
+  const auto ownerCookie = xcb_get_window_attributes(m_connection, owner);
+  const auto activeCookie =
+      xcb_get_property(m_connection, 0, m_root, atoms.NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 1);
+  const auto ownerExists =
+      TakeReply(m_connection, ownerCookie, xcb_get_window_attributes_reply) != nullptr;
+  const auto activeReply = TakeReply(m_connection, activeCookie, xcb_get_property_reply);
+  if (!ownerExists) return nullptr;
+  xcb_window_t active = 0;
+  if (activeReply != nullptr && activeReply->format == 32 && activeReply->value_len > 0) {
+    active = *static_cast<xcb_window_t*>(xcb_get_property_value(activeReply.get()));
+  }
+  // The active pop-up; else the topmost shown one; else one the window manager keeps hidden
+  // (minimized, or on another desktop), which activating brings back.
+  xcb_window_t topmostShown = 0;
+  xcb_window_t topmostManaged = 0;
+  for (const x11::ClientWindow& client :
+       x11::ScanTopLevelClients(m_connection, m_root, atoms, x11::kTransientFor)) {
+    if (client.transientFor != owner || client.window == owner) continue;
+    if (client.window == active) return AsHandle(client.window);
+    if (topmostShown == 0 && client.viewable) topmostShown = client.window;
+    if (topmostManaged == 0 && !client.viewable && client.managed) {
+      topmostManaged = client.window;
     }
   }
-  return AsHandle(topmostMapped != 0 ? topmostMapped : owner);
+  if (topmostShown != 0) return AsHandle(topmostShown);
+  return AsHandle(topmostManaged != 0 ? topmostManaged : owner);
 }
 
 BOOL X11Platform::IsIconic(HWND hWnd) {
-  const Window window = AsWindow(hWnd);
-  const x11::Atoms& atoms = AtomsOf(m_display);
+  const xcb_window_t window = AsWindow(hWnd);
+  const x11::Atoms& atoms = GetAtoms();
+  const auto netStateCookie =
+      xcb_get_property(m_connection, 0, window, atoms.NET_WM_STATE, XCB_ATOM_ATOM, 0, 64);
+  const auto wmStateCookie =
+      xcb_get_property(m_connection, 0, window, atoms.WM_STATE, atoms.WM_STATE, 0, 2);
+  const auto attributesCookie = xcb_get_window_attributes(m_connection, window);
+  const auto hintsCookie = xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_HINTS,
+                                            XCB_ATOM_WM_HINTS, 0, kWmHintsItems);
+  // Its answers arrive while the window manager is asked about.
   const bool hiddenIsKnown = WindowManagerSupports(atoms.NET_WM_STATE_HIDDEN);
-  XErrorGuard guard(m_display);
-  if (hiddenIsKnown) {
-    for (const unsigned long state :
-         x11::LongProperty(m_display, window, atoms.NET_WM_STATE, XA_ATOM)) {
-      if (state == atoms.NET_WM_STATE_HIDDEN) return TRUE;
+  const auto netState = TakeReply(m_connection, netStateCookie, xcb_get_property_reply);
+  const auto wmState = TakeReply(m_connection, wmStateCookie, xcb_get_property_reply);
+  const auto attributes =
+      TakeReply(m_connection, attributesCookie, xcb_get_window_attributes_reply);
+  const auto hints = TakeReply(m_connection, hintsCookie, xcb_get_property_reply);
+
+  if (hiddenIsKnown && netState != nullptr && netState->format == 32) {
+    const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(netState.get()));
+    for (std::uint32_t i = 0; i < netState->value_len; ++i) {
+      if (states[i] == atoms.NET_WM_STATE_HIDDEN) return TRUE;
     }
   }
-  const std::vector<unsigned long> wmState =
-      x11::LongProperty(m_display, window, atoms.WM_STATE, atoms.WM_STATE);
-  if (!wmState.empty()) return wmState[0] == IconicState;
-  // Not managed (yet): minimized when it asks to start so and is not shown.
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(m_display, window, &attributes) == 0 ||
-      attributes.map_state != IsUnmapped) {
-    return FALSE;
+  if (wmState != nullptr && wmState->format == 32 && wmState->value_len > 0) {
+    return *static_cast<std::uint32_t*>(xcb_get_property_value(wmState.get())) == kIconicState;
   }
-  XWMHints* hints = XGetWMHints(m_display, window);
-  const bool iconic =
-      hints != nullptr && (hints->flags & StateHint) != 0 && hints->initial_state == IconicState;
-  if (hints != nullptr) XFree(hints);
-  return iconic && !guard.Failed();
+  // Not managed (yet): minimized when it asks to start so and is not shown.
+  if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_UNMAPPED) return FALSE;
+  if (hints == nullptr || hints->format != 32 || hints->value_len < 3) return FALSE;
+  const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(hints.get()));
+  return (items[0] & kStateHint) != 0 && items[2] == kIconicState;
 }
 
 BOOL X11Platform::ShowWindow(HWND hWnd, int) {
   // The program only ever shows a window normally, whatever the command.
-  const Window window = AsWindow(hWnd);
-  bool wasVisible = false;
-  {
-    XErrorGuard guard(m_display);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(m_display, window, &attributes) == 0) return FALSE;
-    wasVisible = attributes.map_state != IsUnmapped;
-    if (XWMHints* hints = XGetWMHints(m_display, window)) {
-      hints->flags |= StateHint;
-      hints->initial_state = NormalState;
-      XSetWMHints(m_display, window, hints);
-      XFree(hints);
-    }
-    // Mapping an iconified window asks its window manager to restore it.
-    XMapRaised(m_display, window);
-    if (guard.Failed()) return FALSE;
+  const xcb_window_t window = AsWindow(hWnd);
+  const auto attributesCookie = xcb_get_window_attributes(m_connection, window);
+  const auto hintsCookie = xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_HINTS,
+                                            XCB_ATOM_WM_HINTS, 0, kWmHintsItems);
+  const auto attributes =
+      TakeReply(m_connection, attributesCookie, xcb_get_window_attributes_reply);
+  const auto hintsReply = TakeReply(m_connection, hintsCookie, xcb_get_property_reply);
+  if (attributes == nullptr) return FALSE;
+  const bool wasVisible = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+  if (hintsReply != nullptr && hintsReply->format == 32 && hintsReply->value_len > 0) {
+    std::uint32_t hints[kWmHintsItems] = {};
+    std::memcpy(hints, xcb_get_property_value(hintsReply.get()),
+                std::min<std::uint32_t>(hintsReply->value_len, kWmHintsItems) * 4);
+    hints[0] |= kStateHint;
+    hints[2] = kNormalState;
+    ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWmHintsItems,
+                    hints);
   }
+  // Mapping an iconified window asks its window manager to restore it.
+  Raise(window);
+  xcb_map_window(m_connection, window);
+  xcb_flush(m_connection);
   // A window manager maps it in its own time; wait a little so that what follows sees it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (std::chrono::steady_clock::now() < deadline) {
-    XErrorGuard guard(m_display);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(m_display, window, &attributes) == 0 || guard.Failed()) break;
-    if (attributes.map_state == IsViewable && !IsIconic(hWnd)) break;
+    const auto now = TakeReply(m_connection, xcb_get_window_attributes(m_connection, window),
+                               xcb_get_window_attributes_reply);
+    if (now == nullptr) break;
+    if (now->map_state == XCB_MAP_STATE_VIEWABLE && !IsIconic(hWnd)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return wasVisible ? TRUE : FALSE;
 }
 
 BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
-  const Window window = AsWindow(hWnd);
-  if (!WindowExists(window)) return FALSE;
-  const x11::Atoms& atoms = AtomsOf(m_display);
+  const xcb_window_t window = AsWindow(hWnd);
+  if (window == 0) return FALSE;
+  const x11::Atoms& atoms = GetAtoms();
+  const auto attributesCookie = xcb_get_window_attributes(m_connection, window);
   const bool askWindowManager = WindowManagerSupports(atoms.NET_ACTIVE_WINDOW);
-  XErrorGuard guard(m_display);
+  const auto attributes =
+      TakeReply(m_connection, attributesCookie, xcb_get_window_attributes_reply);
+  if (attributes == nullptr) return FALSE;
   if (askWindowManager) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atoms.NET_ACTIVE_WINDOW;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;  // from a pager: a user's request, not focus stealing
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, m_root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    // Source 2, a pager: a user's request, not focus stealing. It also brings back a window
+    // that is minimized or on another desktop.
+    xcb_client_message_event_t event;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   MakeClientMessage(event, window, atoms.NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME));
   } else {
-    XRaiseWindow(m_display, window);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(m_display, window, &attributes) != 0 &&
-        attributes.map_state == IsViewable) {
-      XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    Raise(window);
+    if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     }
   }
-  return !guard.Failed();
+  xcb_flush(m_connection);
+  return xcb_connection_has_error(m_connection) == 0;
 }
 
 BOOL X11Platform::BringWindowToTop(HWND hWnd) {
-  Window window = AsWindow(hWnd);
-  XErrorGuard guard(m_display);
+  xcb_window_t window = AsWindow(hWnd);
   // Inside a window manager's frame, the frame is what stacks among the top-level windows.
   for (;;) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(m_display, window, &root, &parent, &children, &count) == 0) return FALSE;
-    if (children != nullptr) XFree(children);
-    if (parent == root || parent == 0) break;
-    window = parent;
+    const auto tree =
+        TakeReply(m_connection, xcb_query_tree(m_connection, window), xcb_query_tree_reply);
+    if (tree == nullptr) return FALSE;
+    if (tree->parent == tree->root || tree->parent == 0) break;
+    window = tree->parent;
   }
-  XRaiseWindow(m_display, window);
-  return !guard.Failed();
+  Raise(window);
+  xcb_flush(m_connection);
+  return xcb_connection_has_error(m_connection) == 0;
 }
 
 HWND X11Platform::GetDesktopWindow() { return AsHandle(m_root); }
 
 BOOL X11Platform::GetWindowRect(HWND hWnd, RECT* lpRect) {
-  const Window window = AsWindow(hWnd);
-  XErrorGuard guard(m_display);
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(m_display, window, &attributes) == 0) return FALSE;
-  int x = 0, y = 0;
-  Window child = 0;
-  if (window != m_root) XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child);
-  if (guard.Failed()) return FALSE;
-  *lpRect = {x, y, x + attributes.width, y + attributes.height};
+  const xcb_window_t window = AsWindow(hWnd);
+  if (window == m_root) {
+    *lpRect = {0, 0, m_screenWidth, m_screenHeight};
+    return TRUE;
+  }
+  const auto geometryCookie = xcb_get_geometry(m_connection, window);
+  const auto placeCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+  const auto geometry = TakeReply(m_connection, geometryCookie, xcb_get_geometry_reply);
+  const auto place = TakeReply(m_connection, placeCookie, xcb_translate_coordinates_reply);
+  if (geometry == nullptr || place == nullptr) return FALSE;
+  *lpRect = {place->dst_x, place->dst_y, place->dst_x + geometry->width,
+             place->dst_y + geometry->height};
   return TRUE;
 }
 
 int X11Platform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  // The box is made on a connection of its own; its owner must be on the server by then.
+  xcb_flush(m_connection);
   x11::MessageBoxRequest request;
   request.owner = AsWindow(hWnd);
   request.text = x11::Latin1ToUtf8(lpText);
@@ -383,39 +467,50 @@ int X11Platform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uT
   request.icon = (uType & MB_ICONERROR) != 0         ? x11::MessageBoxIcon::kError
                  : (uType & MB_ICONINFORMATION) != 0 ? x11::MessageBoxIcon::kInformation
                                                      : x11::MessageBoxIcon::kNone;
-  return x11::RunMessageBox(DisplayString(m_display), request) ? IDOK : 0;
+  return x11::RunMessageBox(nullptr, request) ? IDOK : 0;
 }
 
 UINT X11Platform::RegisterWindowMessageA(LPCSTR lpString) {
   // As on Win32: no empty names, none of 256 characters or more, and letter case does not
   // matter, so the atom is interned under the name in capitals.
-  if (lpString == nullptr || *lpString == '\0' || std::string(lpString).size() >= 256) return 0;
-  return static_cast<UINT>(XInternAtom(m_display, ToUpperAscii(lpString).c_str(), False));
+  if (lpString == nullptr || *lpString == '\0' || std::strlen(lpString) >= 256) return 0;
+  const std::string name = ToUpperAscii(lpString);
+  xcb_atom_t atom = XCB_ATOM_NONE;
+  if (!m_atoms) {
+    // The first name goes out with the program's own atoms: one round trip for all.
+    m_atoms = x11::InternAtoms(m_connection, name.c_str(), &atom);
+  } else if (const auto reply =
+                 TakeReply(m_connection,
+                           xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(name.size()),
+                                           name.c_str()),
+                           xcb_intern_atom_reply)) {
+    atom = reply->atom;
+  }
+  return static_cast<UINT>(atom);
 }
 
 BOOL X11Platform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  const x11::Atoms& atoms = AtomsOf(m_display);
-  XErrorGuard guard(m_display);
-  std::vector<Window> targets;
-  if (hWnd == HWND_BROADCAST) {
-    targets = x11::TopLevelClients(m_display, m_root, atoms);
-  } else {
-    targets.push_back(AsWindow(hWnd));
+  const auto lParamBits = static_cast<std::uint32_t>(lParam);
+  xcb_client_message_event_t event;
+  // No event mask: the event goes to the client that made the window.
+  if (hWnd != HWND_BROADCAST) {
+    const xcb_window_t target = AsWindow(hWnd);
+    return x11::Succeeded(
+               m_connection,
+               xcb_send_event_checked(m_connection, 0, target, XCB_EVENT_MASK_NO_EVENT,
+                                      MakeClientMessage(event, target, Msg, wParam, lParamBits)))
+               ? TRUE
+               : FALSE;
   }
-  for (const Window target : targets) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = target;
-    event.xclient.message_type = Msg;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(wParam);
-    event.xclient.data.l[1] = static_cast<long>(lParam);
-    // No event mask: the event goes to the client that made the window.
-    XSendEvent(m_display, target, False, NoEventMask, &event);
+  // Scanned now, not earlier: a window made while a box was open gets the notice too. A
+  // window that vanishes on the way does not fail a broadcast; its error is never read.
+  for (const x11::ClientWindow& client :
+       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), x11::kNoDetail)) {
+    xcb_send_event(m_connection, 0, client.window, XCB_EVENT_MASK_NO_EVENT,
+                   MakeClientMessage(event, client.window, Msg, wParam, lParamBits));
   }
-  // A window that vanished on the way does not fail a broadcast.
-  const bool failed = guard.Failed();
-  return hWnd == HWND_BROADCAST || !failed;
+  xcb_flush(m_connection);
+  return TRUE;
 }
 
 }  // namespace tobrin

@@ -1,20 +1,25 @@
 #pragma once
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
+#include "platform/x11/x_atoms.h"
 
 namespace tobrin {
 
-// The binding to Xlib. Each method does for X11 what its Win32 namesake does: windows are found
-// by title among the top-level clients, hidden ones included; registered messages are atoms and
-// the broadcast is a ClientMessage to every top-level client; the message box is a dialog of its
-// own; window classes are kept in the process, as X11 has none.
+// The binding to X11, over XCB. Each method does for X11 what its Win32 namesake does: windows
+// are found by title among the top-level clients, hidden ones included; registered messages are
+// atoms and the broadcast is a ClientMessage to every top-level client; the message box is a
+// dialog of its own; window classes are kept in the process, as X11 has none.
+//
+// The server is asked in flights: every request of a step goes out before any reply is read, and
+// a request's error comes back in its own reply, so no error handler is needed here.
 class X11Platform : public Platform {
  public:
   // The module handle of the program: its resources are compiled in.
@@ -28,7 +33,12 @@ class X11Platform : public Platform {
 
   // Connects to the display named by DISPLAY; false when there is none.
   bool Open();
-  ::Display* XDisplay() const { return m_display; }
+  // Makes sure the server has everything sent so far, then disconnects.
+  void Close();
+
+  xcb_connection_t* Connection() const { return m_connection; }
+  xcb_window_t Root() const { return m_root; }
+  const x11::Atoms& GetAtoms();
 
   UINT SetErrorMode(UINT uMode) override;
   UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow) override;
@@ -61,13 +71,19 @@ class X11Platform : public Platform {
     std::string name;
   };
 
-  bool WindowManagerSupports(Atom hint);
-  bool WindowExists(Window window);
+  bool WindowManagerSupports(xcb_atom_t hint);
+  bool WindowExists(xcb_window_t window);
+  void Raise(xcb_window_t window);
 
-  ::Display* m_display = nullptr;
-  Window m_root = 0;
+  xcb_connection_t* m_connection = nullptr;
+  xcb_window_t m_root = 0;
+  std::uint16_t m_screenWidth = 0;
+  std::uint16_t m_screenHeight = 0;
+  std::uint32_t m_whitePixel = 0;
+  // Interned with the first registered message name, or when first needed.
+  std::optional<x11::Atoms> m_atoms;
   std::map<std::string, ClassEntry> m_classes;  // by upper-case name: Win32 ignores case
-  std::set<Window> m_ownWindows;
+  std::set<xcb_window_t> m_ownWindows;
   UINT m_uErrorMode = 0;
   std::string m_programFolder;
 };

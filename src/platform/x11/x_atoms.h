@@ -1,30 +1,34 @@
 #pragma once
 
-#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace tobrin::x11 {
 
-// The atoms the binding uses, interned in one round trip.
+// The atoms the program and its boxes use, interned in one flight.
 struct Atoms {
-  Atom WM_STATE;
-  Atom WM_PROTOCOLS;
-  Atom WM_DELETE_WINDOW;
-  Atom UTF8_STRING;
-  Atom NET_WM_NAME;
-  Atom NET_WM_ICON;
-  Atom NET_SUPPORTED;
-  Atom NET_SUPPORTING_WM_CHECK;
-  Atom NET_ACTIVE_WINDOW;
-  Atom NET_WM_STATE;
-  Atom NET_WM_STATE_HIDDEN;
-  Atom NET_WM_STATE_MODAL;
-  Atom NET_WM_WINDOW_TYPE;
-  Atom NET_WM_WINDOW_TYPE_DIALOG;
-  Atom TOBRIN_MESSAGE_TEXT;
-  Atom TOBRIN_MESSAGE_ICON;
-  Atom TOBRIN_MESSAGE_BUTTON;
-
-  static Atoms Intern(Display* display);
+  xcb_atom_t WM_STATE;
+  xcb_atom_t WM_PROTOCOLS;
+  xcb_atom_t WM_DELETE_WINDOW;
+  xcb_atom_t UTF8_STRING;
+  xcb_atom_t NET_WM_NAME;
+  xcb_atom_t NET_WM_ICON;
+  xcb_atom_t NET_SUPPORTED;
+  xcb_atom_t NET_SUPPORTING_WM_CHECK;
+  xcb_atom_t NET_CLIENT_LIST;
+  xcb_atom_t NET_ACTIVE_WINDOW;
+  xcb_atom_t NET_WM_STATE;
+  xcb_atom_t NET_WM_STATE_HIDDEN;
+  xcb_atom_t NET_WM_STATE_MODAL;
+  xcb_atom_t NET_WM_WINDOW_TYPE;
+  xcb_atom_t NET_WM_WINDOW_TYPE_DIALOG;
+  xcb_atom_t TOBRIN_MESSAGE_TEXT;
+  xcb_atom_t TOBRIN_MESSAGE_ICON;
+  xcb_atom_t TOBRIN_MESSAGE_BUTTON;
 };
+
+// Interns every atom of Atoms, and extraName into *extra when one is given, in one round trip.
+// Atoms the server could not give are None.
+Atoms InternAtoms(xcb_connection_t* connection, const char* extraName = nullptr,
+                  xcb_atom_t* extra = nullptr);
 
 }  // namespace tobrin::x11

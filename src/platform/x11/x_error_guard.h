@@ -4,22 +4,24 @@
 
 namespace tobrin::x11 {
 
-// Catches the X errors of a request sequence instead of letting Xlib's default handler end the
-// process: other clients' windows can vanish between any two requests. Syncs on entry, so that
-// earlier errors are not counted, and on exit, so that every error of the sequence has arrived.
+// Catches the X errors of an Xlib request sequence on one display instead of letting Xlib's
+// default handler end the process: other clients' windows can vanish between any two requests.
+// Records the first error; errors of other displays go to the handler that was there before.
+// Xlib's error handler belongs to the whole process, so one guard at a time: a second one while
+// the first stands is a programming error and stops the program.
 class XErrorGuard {
  public:
   explicit XErrorGuard(Display* display);
+  // Syncs, so that every error of the sequence has arrived, and puts the old handler back.
   ~XErrorGuard();
   XErrorGuard(const XErrorGuard&) = delete;
   XErrorGuard& operator=(const XErrorGuard&) = delete;
 
   // Whether an error has arrived so far (it syncs to know).
   bool Failed();
-
- private:
-  Display* m_display;
-  int (*m_previous)(Display*, XErrorEvent*);
+  // The first error's code and the major code of the request that caused it; 0 when none.
+  int ErrorCode() const;
+  int RequestCode() const;
 };
 
 }  // namespace tobrin::x11

@@ -182,7 +182,7 @@ TEST_P(X11BoxTest, ShowsTheBoxOwnedByTheHiddenWindowAndStartsNothing) {
   XGetGeometry(m_probe.display(), report.owner, &root, &x, &y, &width, &height, &border, &depth);
   EXPECT_EQ(static_cast<int>(width), m_probe.ScreenWidth());
   EXPECT_EQ(static_cast<int>(height), m_probe.ScreenHeight());
-  const std::vector<unsigned long> icon = m_probe.Icon(report.owner);
+  const std::vector<std::uint32_t> icon = m_probe.Icon(report.owner);
   ASSERT_EQ(icon.size(), 2 + 16 * 16 + 2 + 32 * 32u);
   EXPECT_EQ(icon[0], 16u);
   EXPECT_EQ(icon[2 + 256], 32u);

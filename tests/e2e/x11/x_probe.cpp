@@ -1,6 +1,7 @@
 #include "x_probe.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include "platform/ascii_case.h"
 #include "platform/x11/window_scan.h"
 #include "platform/x11/x_error_guard.h"
+#include "platform/x11/xcb_owned.h"
 
 extern char** environ;
 
@@ -22,19 +24,15 @@ namespace tobrin::xprobe {
 
 namespace {
 
-std::string StringProperty(Display* display, Window window, Atom property) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string text;
-  if (XGetWindowProperty(display, window, property, 0, 4096, False, AnyPropertyType, &type, &format,
-                         &count, &after, &data) == Success &&
-      data != nullptr && format == 8) {
-    text.assign(reinterpret_cast<char*>(data), count);
-  }
-  if (data != nullptr) XFree(data);
-  return text;
+std::string StringProperty(xcb_connection_t* connection, Window window, xcb_atom_t property) {
+  const auto reply =
+      x11::TakeReply(connection,
+                     xcb_get_property(connection, 0, static_cast<xcb_window_t>(window), property,
+                                      XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+                     xcb_get_property_reply);
+  if (reply == nullptr || reply->format != 8) return std::string();
+  return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                     static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
 }  // namespace
@@ -42,19 +40,17 @@ std::string StringProperty(Display* display, Window window, Atom property) {
 Probe::Probe() {
   m_display = XOpenDisplay(nullptr);
   if (m_display == nullptr) std::abort();
-  m_atoms = x11::Atoms::Intern(m_display);
+  m_connection = XGetXCBConnection(m_display);
+  m_atoms = x11::InternAtoms(m_connection);
 }
 
 Probe::~Probe() { XCloseDisplay(m_display); }
 
 std::vector<Window> Probe::Boxes() {
-  x11::XErrorGuard guard(m_display);
   std::vector<Window> boxes;
-  for (const Window client :
-       x11::TopLevelClients(m_display, DefaultRootWindow(m_display), m_atoms)) {
-    if (x11::WindowClass(m_display, client) == "TobrinMessageBox" && IsMapped(client)) {
-      boxes.push_back(client);
-    }
+  for (const x11::ClientWindow& client :
+       x11::ScanTopLevelClients(m_connection, DefaultRootWindow(m_display), m_atoms, x11::kClass)) {
+    if (client.wmClass == "TobrinMessageBox" && client.viewable) boxes.push_back(client.window);
   }
   return boxes;
 }
@@ -63,12 +59,14 @@ BoxReport Probe::ReadBox(Window box) {
   x11::XErrorGuard guard(m_display);
   BoxReport report;
   report.box = box;
-  report.caption = x11::WindowTitle(m_display, box, m_atoms);
-  report.text = StringProperty(m_display, box, m_atoms.TOBRIN_MESSAGE_TEXT);
-  report.iconProperty = StringProperty(m_display, box, m_atoms.TOBRIN_MESSAGE_ICON);
-  XGetTransientForHint(m_display, box, &report.owner);
-  const std::vector<unsigned long> button =
-      x11::LongProperty(m_display, box, m_atoms.TOBRIN_MESSAGE_BUTTON, XA_CARDINAL);
+  report.caption = x11::WindowTitle(m_connection, box, m_atoms);
+  report.text = StringProperty(m_connection, box, m_atoms.TOBRIN_MESSAGE_TEXT);
+  report.iconProperty = StringProperty(m_connection, box, m_atoms.TOBRIN_MESSAGE_ICON);
+  const std::vector<std::uint32_t> owner =
+      x11::CardinalProperty(m_connection, box, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+  if (!owner.empty()) report.owner = owner[0];
+  const std::vector<std::uint32_t> button =
+      x11::CardinalProperty(m_connection, box, m_atoms.TOBRIN_MESSAGE_BUTTON, XCB_ATOM_CARDINAL);
   if (button.size() == 4) {
     report.buttonX = static_cast<int>(button[0]);
     report.buttonY = static_cast<int>(button[1]);
@@ -140,41 +138,37 @@ Window Probe::FocusedWindow() {
 }
 
 std::vector<Window> Probe::WindowsTitled(const std::string& title) {
-  x11::XErrorGuard guard(m_display);
   std::vector<Window> found;
-  for (const Window client :
-       x11::TopLevelClients(m_display, DefaultRootWindow(m_display), m_atoms)) {
-    if (x11::WindowTitle(m_display, client, m_atoms) == title) found.push_back(client);
+  for (const x11::ClientWindow& client :
+       x11::ScanTopLevelClients(m_connection, DefaultRootWindow(m_display), m_atoms, x11::kTitle)) {
+    if (client.title == title) found.push_back(client.window);
   }
   return found;
 }
 
 bool Probe::IsMapped(Window window) {
-  x11::XErrorGuard guard(m_display);
-  XWindowAttributes attributes;
-  return XGetWindowAttributes(m_display, window, &attributes) != 0 &&
-         attributes.map_state == IsViewable;
+  const auto attributes = x11::TakeReply(
+      m_connection, xcb_get_window_attributes(m_connection, static_cast<xcb_window_t>(window)),
+      xcb_get_window_attributes_reply);
+  return attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-std::vector<unsigned long> Probe::Icon(Window window) {
-  x11::XErrorGuard guard(m_display);
-  return x11::LongProperty(m_display, window, m_atoms.NET_WM_ICON, XA_CARDINAL);
+std::vector<std::uint32_t> Probe::Icon(Window window) {
+  return x11::CardinalProperty(m_connection, window, m_atoms.NET_WM_ICON, XCB_ATOM_CARDINAL);
 }
 
 int Probe::ScreenWidth() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
 int Probe::ScreenHeight() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
 
 bool Probe::WindowManagerRunning() {
-  x11::XErrorGuard guard(m_display);
-  return !x11::LongProperty(m_display, DefaultRootWindow(m_display),
-                            m_atoms.NET_SUPPORTING_WM_CHECK, XA_WINDOW)
+  return !x11::CardinalProperty(m_connection, DefaultRootWindow(m_display),
+                                m_atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW)
               .empty();
 }
 
 long Probe::WmState(Window window) {
-  x11::XErrorGuard guard(m_display);
-  const std::vector<unsigned long> state =
-      x11::LongProperty(m_display, window, m_atoms.WM_STATE, m_atoms.WM_STATE);
+  const std::vector<std::uint32_t> state =
+      x11::CardinalProperty(m_connection, window, m_atoms.WM_STATE, m_atoms.WM_STATE);
   return state.empty() ? -1 : static_cast<long>(state[0]);
 }
 

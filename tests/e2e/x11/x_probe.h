@@ -2,15 +2,17 @@
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/x11/x_atoms.h"
 
-// What the X11 end-to-end tests see of tobrin from outside, through Xlib: its boxes and their
-// contents, its hidden window, notices, and the programs they start.
+// What the X11 end-to-end tests see of tobrin from outside, through Xlib and XCB: its boxes and
+// their contents, its hidden window, notices, and the programs they start.
 namespace tobrin::xprobe {
 
 struct BoxReport {
@@ -42,7 +44,7 @@ class Probe {
   Window FocusedWindow();
   std::vector<Window> WindowsTitled(const std::string& title);
   bool IsMapped(Window window);
-  std::vector<unsigned long> Icon(Window window);
+  std::vector<std::uint32_t> Icon(Window window);
   int ScreenWidth() const;
   int ScreenHeight() const;
 
@@ -65,6 +67,7 @@ class Probe {
 
  private:
   Display* m_display = nullptr;
+  xcb_connection_t* m_connection = nullptr;  // the same connection, for pipelined scans
   x11::Atoms m_atoms{};
   Window m_listener = 0;
   Atom m_notice = 0;
