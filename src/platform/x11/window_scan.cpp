@@ -32,19 +32,8 @@ struct Question {
   xcb_get_property_cookie_t transientFor;
 };
 
-// What the answers said about one window. A window that vanished does not exist.
-struct Facts {
-  bool exists = false;
-  bool managed = false;
-  bool viewable = false;
-  xcb_window_t parent = 0;
-  std::vector<xcb_window_t> children;  // bottom to top
-  std::string title;
-  std::string wmClass;
-  xcb_window_t transientFor = 0;
-};
-
-using FactsByWindow = std::unordered_map<xcb_window_t, Facts>;
+using Facts = WindowFacts;
+using FactsByWindow = TreeMemory;
 
 XcbOwned<xcb_get_property_reply_t> TakeProperty(xcb_connection_t* connection,
                                                 xcb_get_property_cookie_t cookie) {
@@ -204,7 +193,8 @@ std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> FramesOfListedClient
 }  // namespace
 
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
-                                              const Atoms& atoms, unsigned details) {
+                                              const Atoms& atoms, unsigned details,
+                                              TreeMemory* memory) {
   // Flight 1: the root's children, and the window manager's list of its clients.
   const auto rootTreeCookie = xcb_query_tree(connection, root);
   const auto listCookie =
@@ -215,12 +205,13 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   const xcb_window_t* first = xcb_query_tree_children(rootTree.get());
   const std::vector<xcb_window_t> rootChildren(
       first, first + xcb_query_tree_children_length(rootTree.get()));
-  const std::vector<xcb_window_t> listed = list != nullptr && list->type == XCB_ATOM_WINDOW
-                                               ? Items32(list.get())
-                                               : std::vector<xcb_window_t>();
+  const bool haveClientList = list != nullptr && list->type == XCB_ATOM_WINDOW;
+  const std::vector<xcb_window_t> listed =
+      haveClientList ? Items32(list.get()) : std::vector<xcb_window_t>();
 
-  // Flight 2: every root child and every listed client.
+  // Flight 2: every root child and every listed client, but for those already known.
   FactsByWindow facts;
+  if (memory != nullptr && details == kNoDetail) facts = *memory;
   std::vector<xcb_window_t> windows = rootChildren;
   windows.insert(windows.end(), listed.begin(), listed.end());
   AskAll(connection, windows, atoms, details, facts);
@@ -229,11 +220,14 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   const auto clientsOfFrame = FramesOfListedClients(connection, root, listed, isRootChild, facts);
 
   // One flight a level: below every other root child without WM_STATE. Without a window
-  // manager's list, or where it leaves a client out, this is how the client is found.
+  // manager's list, or where it leaves a shown client out, this is how the client is found. A
+  // window manager lists every client it manages, minimized ones included, so its unmapped
+  // windows outside the list (its own pop-ups) hold none.
   std::vector<xcb_window_t> level;
   for (const xcb_window_t child : rootChildren) {
     const Facts& childFacts = facts[child];
-    if (childFacts.exists && !childFacts.managed && clientsOfFrame.count(child) == 0) {
+    if (childFacts.exists && !childFacts.managed && clientsOfFrame.count(child) == 0 &&
+        (!haveClientList || childFacts.viewable)) {
       level.insert(level.end(), childFacts.children.begin(), childFacts.children.end());
     }
   }
@@ -281,6 +275,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   // windows come first, as a shown box stands in front of the hidden window that owns it.
   std::stable_partition(clients.begin(), clients.end(),
                         [](const ClientWindow& client) { return client.viewable; });
+  if (memory != nullptr) *memory = std::move(facts);
   return clients;
 }
 

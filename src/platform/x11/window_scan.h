@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/x11/x_atoms.h"
@@ -27,6 +28,20 @@ struct ClientWindow {
   xcb_window_t transientFor = 0;
 };
 
+// What a scan learnt of one window's place in the tree. A window that vanished does not exist.
+struct WindowFacts {
+  bool exists = false;
+  bool managed = false;
+  bool viewable = false;
+  xcb_window_t parent = 0;
+  std::vector<xcb_window_t> children;  // bottom to top
+  std::string title;
+  std::string wmClass;
+  xcb_window_t transientFor = 0;
+};
+// The facts of earlier scans, by window.
+using TreeMemory = std::unordered_map<xcb_window_t, WindowFacts>;
+
 // The top-level client windows, hidden ones included: the children of the root, or, below a
 // window manager's frame, the client window inside it. Shown windows come first, topmost first,
 // then the hidden ones.
@@ -36,8 +51,13 @@ struct ClientWindow {
 // (_NET_CLIENT_LIST), the frames that hold listed clients are not searched; every other root
 // child without WM_STATE is searched up to three levels down, as without a window manager. A
 // window that vanishes during the scan answers with an error, and is left out.
+//
+// With a memory, the scan keeps what it learnt there; a scan without details then asks only
+// about windows that are not in it yet (new root children, new clients), as a window's place
+// in the tree does not change while it exists: the frames of window managers are new windows.
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
-                                              const Atoms& atoms, unsigned details);
+                                              const Atoms& atoms, unsigned details,
+                                              TreeMemory* memory = nullptr);
 
 // A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, made UTF-8).
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms);

@@ -270,6 +270,13 @@ HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName
   // The one wait of window creation: the caller must know whether the window exists.
   if (!x11::Succeeded(m_connection, created)) return nullptr;
   m_ownWindows.insert(window);
+  if (parent == m_root && (dwStyle & WS_VISIBLE) == 0) {
+    // Unmapped, unmanaged, childless: nothing to ask the server about it later.
+    x11::WindowFacts& facts = m_treeMemory[window];
+    facts = x11::WindowFacts{};
+    facts.exists = true;
+    facts.parent = m_root;
+  }
   return AsHandle(window);
 }
 
@@ -277,6 +284,7 @@ BOOL X11Platform::DestroyWindow(HWND hWnd) {
   const xcb_window_t window = AsWindow(hWnd);
   // As on Win32, a program destroys only its own windows.
   if (m_ownWindows.erase(window) == 0) return FALSE;
+  m_treeMemory.erase(window);
   // Nobody else can destroy it; the request goes out with the next flight or at Close.
   xcb_destroy_window(m_connection, window);
   return xcb_connection_has_error(m_connection) == 0;
@@ -288,7 +296,7 @@ HWND X11Platform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   if (lpWindowName != nullptr) details |= x11::kTitle;
   if (lpClassName != nullptr) details |= x11::kClass;
   for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), details)) {
+       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), details, &m_treeMemory)) {
     if (lpClassName != nullptr && !EqualIgnoringAsciiCase(client.wmClass, lpClassName)) continue;
     if (lpWindowName != nullptr && !EqualIgnoringAsciiCase(client.title, title)) continue;
     return AsHandle(client.window);
@@ -505,7 +513,7 @@ BOOL X11Platform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam
   // Scanned now, not earlier: a window made while a box was open gets the notice too. A
   // window that vanishes on the way does not fail a broadcast; its error is never read.
   for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), x11::kNoDetail)) {
+       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), x11::kNoDetail, &m_treeMemory)) {
     xcb_send_event(m_connection, 0, client.window, XCB_EVENT_MASK_NO_EVENT,
                    MakeClientMessage(event, client.window, Msg, wParam, lParamBits));
   }

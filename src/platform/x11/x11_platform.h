@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/x11/window_scan.h"
 #include "platform/x11/x_atoms.h"
 
 namespace tobrin {
@@ -84,6 +85,9 @@ class X11Platform : public Platform {
   std::optional<x11::Atoms> m_atoms;
   std::map<std::string, ClassEntry> m_classes;  // by upper-case name: Win32 ignores case
   std::set<xcb_window_t> m_ownWindows;
+  // The window tree as the last look-up saw it, with this program's own windows added: the
+  // broadcast asks only about windows that are new since.
+  x11::TreeMemory m_treeMemory;
   UINT m_uErrorMode = 0;
   std::string m_programFolder;
 };
