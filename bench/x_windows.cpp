@@ -29,7 +29,8 @@ long Managed(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t clientL
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1u << 20),
       nullptr);
-  const long count = reply != nullptr && reply->type == XCB_ATOM_WINDOW ? reply->value_len : -1;
+  const long count =
+      reply != nullptr && reply->type == XCB_ATOM_WINDOW ? static_cast<long>(reply->value_len) : -1;
   std::free(reply);
   return count;
 }

@@ -77,8 +77,8 @@ class X11Harness : public ContractHarness {
     xcb_window_t box = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (box == 0 && !done && std::chrono::steady_clock::now() < deadline) {
-      for (const x11::ClientWindow& client :
-           x11::ScanTopLevelClients(connection, m_platform.Root(), atoms, x11::kTransientFor)) {
+      for (const x11::ClientWindow& client : x11::ScanTopLevelClients(
+               connection, m_platform.Root(), atoms, x11::kTransientFor | x11::kViewable)) {
         if (client.transientFor == owner && client.viewable) box = client.window;
       }
       if (box == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));

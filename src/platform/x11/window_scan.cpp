@@ -19,10 +19,14 @@ constexpr int kSearchDepth = 3;
 constexpr std::uint32_t kLongTitle = 1024;
 constexpr std::uint32_t kLongList = 1u << 16;
 
+// Questions about a window's place in the tree, beside the details of ScanDetail.
+constexpr unsigned kState = 1u << 8;  // WM_STATE, which also tells whether it still exists
+constexpr unsigned kTree = 1u << 9;   // its parent and children
+
 // The requests sent about one window, answered all together later.
 struct Question {
   xcb_window_t window;
-  unsigned details;
+  unsigned ask;
   xcb_get_property_cookie_t wmState;
   xcb_get_window_attributes_cookie_t attributes;
   xcb_query_tree_cookie_t tree;
@@ -64,82 +68,101 @@ std::string Title(const xcb_get_property_reply_t* netName, const xcb_get_propert
   return std::string();
 }
 
-Question Ask(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms,
-             unsigned details) {
+Question Ask(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms, unsigned ask) {
   Question question{};
   question.window = window;
-  question.details = details;
-  // Length 0: only whether the property is there.
-  question.wmState =
-      xcb_get_property(connection, 0, window, atoms.WM_STATE, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
-  question.attributes = xcb_get_window_attributes(connection, window);
-  question.tree = xcb_query_tree(connection, window);
-  if ((details & kTitle) != 0) {
+  question.ask = ask;
+  if ((ask & kState) != 0) {
+    // Length 0: only whether the property is there.
+    question.wmState =
+        xcb_get_property(connection, 0, window, atoms.WM_STATE, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+  }
+  if ((ask & kViewable) != 0) question.attributes = xcb_get_window_attributes(connection, window);
+  if ((ask & kTree) != 0) question.tree = xcb_query_tree(connection, window);
+  if ((ask & kTitle) != 0) {
     question.netName = xcb_get_property(connection, 0, window, atoms.NET_WM_NAME, atoms.UTF8_STRING,
                                         0, kLongTitle);
     question.name = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
                                      XCB_GET_PROPERTY_TYPE_ANY, 0, kLongTitle);
   }
-  if ((details & kClass) != 0) {
+  if ((ask & kClass) != 0) {
     question.wmClass =
         xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kLongTitle);
   }
-  if ((details & kTransientFor) != 0) {
+  if ((ask & kTransientFor) != 0) {
     question.transientFor =
         xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
   }
   return question;
 }
 
-// Reads every answer to a question, also where an earlier one was an error, so that none is
-// left waiting in the connection.
-Facts Read(xcb_connection_t* connection, const Question& question, const Atoms& atoms) {
-  Facts facts;
-  const auto wmState = TakeProperty(connection, question.wmState);
-  const auto attributes =
-      TakeReply(connection, question.attributes, xcb_get_window_attributes_reply);
-  const auto tree = TakeReply(connection, question.tree, xcb_query_tree_reply);
-  facts.exists = attributes != nullptr && tree != nullptr;
-  facts.managed = wmState != nullptr && wmState->type != XCB_ATOM_NONE;
-  facts.viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-  if (tree != nullptr) {
-    facts.parent = tree->parent;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    facts.children.assign(children, children + xcb_query_tree_children_length(tree.get()));
+// Reads every answer to a question, also after an error, so that none is left waiting in the
+// connection. Any error means the window has gone: each of these requests fails only so.
+void Read(xcb_connection_t* connection, const Question& question, const Atoms& atoms,
+          Facts& facts) {
+  bool gone = false;
+  if ((question.ask & kState) != 0) {
+    const auto wmState = TakeProperty(connection, question.wmState);
+    gone |= wmState == nullptr;
+    facts.managed = wmState != nullptr && wmState->type != XCB_ATOM_NONE;
   }
-  if ((question.details & kTitle) != 0) {
+  if ((question.ask & kViewable) != 0) {
+    const auto attributes =
+        TakeReply(connection, question.attributes, xcb_get_window_attributes_reply);
+    gone |= attributes == nullptr;
+    facts.viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+  if ((question.ask & kTree) != 0) {
+    const auto tree = TakeReply(connection, question.tree, xcb_query_tree_reply);
+    gone |= tree == nullptr;
+    if (tree != nullptr) {
+      facts.parent = tree->parent;
+      const xcb_window_t* children = xcb_query_tree_children(tree.get());
+      facts.children.assign(children, children + xcb_query_tree_children_length(tree.get()));
+    }
+  }
+  if ((question.ask & kTitle) != 0) {
     const auto netName = TakeProperty(connection, question.netName);
     const auto name = TakeProperty(connection, question.name);
+    gone |= name == nullptr;
     facts.title = Title(netName.get(), name.get(), atoms);
   }
-  if ((question.details & kClass) != 0) {
-    // "instance\0class\0"
-    if (const auto wmClass = TakeProperty(connection, question.wmClass)) {
+  if ((question.ask & kClass) != 0) {
+    const auto wmClass = TakeProperty(connection, question.wmClass);
+    gone |= wmClass == nullptr;
+    if (wmClass != nullptr) {
+      // "instance\0class\0"
       const std::string both = Bytes(*wmClass);
       const std::string::size_type end = both.find('\0');
       if (end != std::string::npos) facts.wmClass = both.c_str() + end + 1;
     }
   }
-  if ((question.details & kTransientFor) != 0) {
+  if ((question.ask & kTransientFor) != 0) {
     const auto transientFor = TakeProperty(connection, question.transientFor);
+    gone |= transientFor == nullptr;
     const std::vector<std::uint32_t> owner = Items32(transientFor.get());
     if (!owner.empty()) facts.transientFor = owner[0];
   }
-  return facts;
+  facts.exists = !gone && (facts.known == 0 || facts.exists);
+  facts.known |= question.ask;
 }
 
-// One flight: every question about the windows not asked about yet, then every answer.
-void AskAll(xcb_connection_t* connection, const std::vector<xcb_window_t>& windows,
-            const Atoms& atoms, unsigned details, FactsByWindow& facts) {
+// One flight: for each window, the questions not answered yet, all sent before any answer is
+// read. A window already known to have gone is not asked again.
+void AskAll(xcb_connection_t* connection,
+            const std::vector<std::pair<xcb_window_t, unsigned>>& wanted, const Atoms& atoms,
+            FactsByWindow& facts) {
   std::vector<Question> questions;
-  questions.reserve(windows.size());
-  for (const xcb_window_t window : windows) {
-    if (facts.emplace(window, Facts{}).second) {
-      questions.push_back(Ask(connection, window, atoms, details));
+  questions.reserve(wanted.size());
+  for (const auto& [window, ask] : wanted) {
+    const Facts& known = facts[window];
+    if (known.known != 0 && !known.exists) continue;
+    if (const unsigned missing = ask & ~known.known) {
+      questions.push_back(Ask(connection, window, atoms, missing));
     }
   }
   for (const Question& question : questions) {
-    facts[question.window] = Read(connection, question, atoms);
+    Read(connection, question, atoms, facts[question.window]);
   }
 }
 
@@ -209,30 +232,59 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   const std::vector<xcb_window_t> listed =
       haveClientList ? Items32(list.get()) : std::vector<xcb_window_t>();
 
-  // Flight 2: every root child and every listed client, but for those already known.
-  FactsByWindow facts;
-  if (memory != nullptr && details == kNoDetail) facts = *memory;
-  std::vector<xcb_window_t> windows = rootChildren;
-  windows.insert(windows.end(), listed.begin(), listed.end());
-  AskAll(connection, windows, atoms, details, facts);
+  // What earlier scans learnt serves a scan without details: windows keep their place.
+  FactsByWindow scratch;
+  FactsByWindow& facts = memory != nullptr ? *memory : scratch;
+  if (details != kNoDetail) facts.clear();
+
+  // Flight 2: every root child and every listed client. With a list, only whether a root child
+  // is managed and shown; the details wait until the clients are known. Without one, every
+  // root child may be a client or hold one.
+  const unsigned rootAsk = haveClientList ? kState | kViewable : kState | kTree | details;
+  std::vector<std::pair<xcb_window_t, unsigned>> wanted;
+  wanted.reserve(rootChildren.size() + listed.size());
+  for (const xcb_window_t child : rootChildren) wanted.emplace_back(child, rootAsk);
+  for (const xcb_window_t client : listed) wanted.emplace_back(client, kState | kTree);
+  AskAll(connection, wanted, atoms, facts);
 
   const std::unordered_set<xcb_window_t> isRootChild(rootChildren.begin(), rootChildren.end());
   const auto clientsOfFrame = FramesOfListedClients(connection, root, listed, isRootChild, facts);
 
-  // One flight a level: below every other root child without WM_STATE. Without a window
-  // manager's list, or where it leaves a shown client out, this is how the client is found. A
+  // The root children to search below: those without WM_STATE that hold no listed client. A
   // window manager lists every client it manages, minimized ones included, so its unmapped
   // windows outside the list (its own pop-ups) hold none.
-  std::vector<xcb_window_t> level;
+  std::vector<xcb_window_t> searched;
   for (const xcb_window_t child : rootChildren) {
     const Facts& childFacts = facts[child];
     if (childFacts.exists && !childFacts.managed && clientsOfFrame.count(child) == 0 &&
         (!haveClientList || childFacts.viewable)) {
-      level.insert(level.end(), childFacts.children.begin(), childFacts.children.end());
+      searched.push_back(child);
     }
   }
+
+  // Next flight: the details of the clients known so far, and the children of the windows to
+  // search below. Nothing goes out where flight 2 asked it all already.
+  wanted.clear();
+  for (const xcb_window_t child : rootChildren) {
+    if (clientsOfFrame.count(child) == 0) wanted.emplace_back(child, details);
+  }
+  for (const auto& frame : clientsOfFrame) {
+    for (const xcb_window_t client : frame.second) wanted.emplace_back(client, details);
+  }
+  for (const xcb_window_t child : searched) wanted.emplace_back(child, kTree);
+  AskAll(connection, wanted, atoms, facts);
+
+  // One flight a level below them: without a window manager's list, or where it leaves a shown
+  // client out, this is how the client in a frame is found.
+  std::vector<xcb_window_t> level;
+  for (const xcb_window_t child : searched) {
+    const Facts& childFacts = facts[child];
+    level.insert(level.end(), childFacts.children.begin(), childFacts.children.end());
+  }
   for (int depth = 1; depth <= kSearchDepth && !level.empty(); ++depth) {
-    AskAll(connection, level, atoms, details, facts);
+    wanted.clear();
+    for (const xcb_window_t window : level) wanted.emplace_back(window, kState | kTree | details);
+    AskAll(connection, wanted, atoms, facts);
     std::vector<xcb_window_t> deeper;
     for (const xcb_window_t window : level) {
       const Facts& windowFacts = facts[window];
@@ -247,7 +299,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   std::vector<ClientWindow> clients;
   std::unordered_set<xcb_window_t> seen;
   const auto add = [&](xcb_window_t window) {
-    const Facts& windowFacts = facts[window];
+    Facts& windowFacts = facts[window];
     if (!windowFacts.exists || !seen.insert(window).second) return;
     ClientWindow client;
     client.window = window;
@@ -271,17 +323,27 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
       add(*child);  // not managed: hidden, or there is no window manager
     }
   }
-  // Where an unmapped window stands among the frames of a window manager means nothing; shown
-  // windows come first, as a shown box stands in front of the hidden window that owns it.
-  std::stable_partition(clients.begin(), clients.end(),
-                        [](const ClientWindow& client) { return client.viewable; });
-  if (memory != nullptr) *memory = std::move(facts);
+  if ((details & kViewable) != 0) {
+    // Where an unmapped window stands among the frames of a window manager means nothing;
+    // shown windows come first, as a shown box stands in front of the hidden window that owns it.
+    std::stable_partition(clients.begin(), clients.end(),
+                          [](const ClientWindow& client) { return client.viewable; });
+  }
   return clients;
 }
 
+WindowFacts FactsOfNewHiddenWindow(xcb_window_t root) {
+  WindowFacts facts;
+  facts.known = kState | kTree | kViewable;
+  facts.exists = true;
+  facts.parent = root;
+  return facts;
+}
+
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms) {
-  const Question question = Ask(connection, window, atoms, kTitle);
-  return Read(connection, question, atoms).title;
+  Facts facts;
+  Read(connection, Ask(connection, window, atoms, kTitle), atoms, facts);
+  return facts.title;
 }
 
 std::vector<std::uint32_t> CardinalProperty(xcb_connection_t* connection, xcb_window_t window,

@@ -17,19 +17,22 @@ enum ScanDetail : unsigned {
   kTitle = 1u << 0,         // _NET_WM_NAME, else WM_NAME
   kClass = 1u << 1,         // the class half of WM_CLASS
   kTransientFor = 1u << 2,  // WM_TRANSIENT_FOR
+  kViewable = 1u << 3,      // whether it is shown; with it, shown windows come first
 };
 
 struct ClientWindow {
   xcb_window_t window = 0;
-  bool viewable = false;  // mapped, and every ancestor too
+  bool viewable = false;  // mapped, and every ancestor too (asked with kViewable)
   bool managed = false;   // has WM_STATE: a window manager looks after it
   std::string title;      // UTF-8
   std::string wmClass;
   xcb_window_t transientFor = 0;
 };
 
-// What a scan learnt of one window's place in the tree. A window that vanished does not exist.
+// What a scan learnt of one window. known says which questions were answered (the bits of
+// ScanDetail and those of the tree, in window_scan.cpp). A window that vanished does not exist.
 struct WindowFacts {
+  unsigned known = 0;
   bool exists = false;
   bool managed = false;
   bool viewable = false;
@@ -43,14 +46,15 @@ struct WindowFacts {
 using TreeMemory = std::unordered_map<xcb_window_t, WindowFacts>;
 
 // The top-level client windows, hidden ones included: the children of the root, or, below a
-// window manager's frame, the client window inside it. Shown windows come first, topmost first,
-// then the hidden ones.
+// window manager's frame, the client window inside it; topmost first. With kViewable, shown
+// windows come first, then the hidden ones.
 //
 // The server is asked in flights, one for each level of the tree, so that the round trips do
 // not grow with the number of windows. Where a window manager lists its clients
-// (_NET_CLIENT_LIST), the frames that hold listed clients are not searched; every other root
-// child without WM_STATE is searched up to three levels down, as without a window manager. A
-// window that vanishes during the scan answers with an error, and is left out.
+// (_NET_CLIENT_LIST), the frames that hold listed clients are not searched, and the details are
+// asked only of the clients once they are known; every other shown root child without WM_STATE
+// is searched up to three levels down, as without a window manager. A window that vanishes
+// during the scan answers with an error, and is left out.
 //
 // With a memory, the scan keeps what it learnt there; a scan without details then asks only
 // about windows that are not in it yet (new root children, new clients), as a window's place
@@ -58,6 +62,10 @@ using TreeMemory = std::unordered_map<xcb_window_t, WindowFacts>;
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
                                               const Atoms& atoms, unsigned details,
                                               TreeMemory* memory = nullptr);
+
+// What a scan would learn of a window just made by this program as an unmapped child of the
+// root: it exists, is not managed, not shown, and has no children.
+WindowFacts FactsOfNewHiddenWindow(xcb_window_t root);
 
 // A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, made UTF-8).
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms);

@@ -272,10 +272,7 @@ HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName
   m_ownWindows.insert(window);
   if (parent == m_root && (dwStyle & WS_VISIBLE) == 0) {
     // Unmapped, unmanaged, childless: nothing to ask the server about it later.
-    x11::WindowFacts& facts = m_treeMemory[window];
-    facts = x11::WindowFacts{};
-    facts.exists = true;
-    facts.parent = m_root;
+    m_treeMemory[window] = x11::FactsOfNewHiddenWindow(m_root);
   }
   return AsHandle(window);
 }
@@ -295,13 +292,28 @@ HWND X11Platform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   unsigned details = x11::kNoDetail;
   if (lpWindowName != nullptr) details |= x11::kTitle;
   if (lpClassName != nullptr) details |= x11::kClass;
+  std::vector<xcb_window_t> matches;
   for (const x11::ClientWindow& client :
        x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), details, &m_treeMemory)) {
     if (lpClassName != nullptr && !EqualIgnoringAsciiCase(client.wmClass, lpClassName)) continue;
     if (lpWindowName != nullptr && !EqualIgnoringAsciiCase(client.title, title)) continue;
-    return AsHandle(client.window);
+    matches.push_back(client.window);
   }
-  return nullptr;
+  if (matches.size() <= 1) return matches.empty() ? nullptr : AsHandle(matches.front());
+  // Several match (a copy's hidden window and the box it shows, say): a shown one comes first,
+  // as it stands in front. Only these few are asked whether they are shown.
+  std::vector<xcb_get_window_attributes_cookie_t> cookies;
+  for (const xcb_window_t match : matches) {
+    cookies.push_back(xcb_get_window_attributes(m_connection, match));
+  }
+  xcb_window_t shown = 0;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const auto attributes = TakeReply(m_connection, cookies[i], xcb_get_window_attributes_reply);
+    if (shown == 0 && attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      shown = matches[i];
+    }
+  }
+  return AsHandle(shown != 0 ? shown : matches.front());
 }
 
 HWND X11Platform::GetLastActivePopup(HWND hWnd) {
@@ -324,7 +336,7 @@ HWND X11Platform::GetLastActivePopup(HWND hWnd) {
   xcb_window_t topmostShown = 0;
   xcb_window_t topmostManaged = 0;
   for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, m_root, atoms, x11::kTransientFor)) {
+       x11::ScanTopLevelClients(m_connection, m_root, atoms, x11::kTransientFor | x11::kViewable)) {
     if (client.transientFor != owner || client.window == owner) continue;
     if (client.window == active) return AsHandle(client.window);
     if (topmostShown == 0 && client.viewable) topmostShown = client.window;

@@ -294,6 +294,61 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheFirstCopysBoxToTheFrontAndLaunchesNot
   XDestroyWindow(m_probe.display(), other);
 }
 
+TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
+  if (!m_probe.WindowManagerRunning()) GTEST_SKIP() << "minimizing needs a window manager";
+  auto first = StartTobrin();  // no configuration: it shows the missing-command box
+  const Window box = WaitForBox(*first);
+  ASSERT_NE(box, 0u);
+  XIconifyWindow(m_probe.display(), box, DefaultScreen(m_probe.display()));
+  ASSERT_TRUE(m_probe.PumpUntil(
+      [&] { return m_probe.WmState(box) == IconicState && !m_probe.IsMapped(box); }, 3000));
+
+  Folder secondFolder;
+  secondFolder.Write("tobrin.ini", std::string("[Bonus]\nCommand=") + kStandIn + "\n");
+  auto second = StartTobrin({}, secondFolder);
+  ExpectExitsWithZero(*second);
+
+  EXPECT_TRUE(m_probe.PumpUntil([&] { return m_probe.IsMapped(box); }, 3000))
+      << "the minimized box was not brought back";
+  EXPECT_NE(m_probe.WmState(box), IconicState);
+  EXPECT_TRUE(m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == box; }, 3000));
+  EXPECT_FALSE(m_probe.PumpUntil([&] { return !StandInLines().empty(); }, 1000));
+  EXPECT_EQ(FilesIn(secondFolder.Path()), secondFolder.Expected());
+
+  m_probe.PressOk(m_probe.ReadBox(box), Press::Return);
+  ExpectExitsWithZero(*first);
+}
+
+// A client inside a frame that no window manager's list names (a window manager that has died,
+// or one that leaves clients out) is still a running copy: tobrin searches the frame.
+TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameThatNoClientListNames) {
+  Configure(kStandIn);
+  Display* display = m_probe.display();
+  // Override-redirect, so that a running window manager leaves it alone: frame, inner, client.
+  XSetWindowAttributes unmanaged{};
+  unmanaged.override_redirect = True;
+  const Window frame =
+      XCreateWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
+  const Window inner = XCreateSimpleWindow(display, frame, 0, 0, 40, 40, 0, 0, 0);
+  const Window client = XCreateSimpleWindow(display, inner, 0, 0, 30, 30, 0, 0, 0);
+  XStoreName(display, client, "Free Bonus");
+  const long state[2] = {NormalState, 0};
+  XChangeProperty(display, client, m_probe.atoms().WM_STATE, m_probe.atoms().WM_STATE, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+  XMapWindow(display, client);
+  XMapWindow(display, inner);
+  XMapWindow(display, frame);
+  XSync(display, False);
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+  EXPECT_FALSE(m_probe.PumpUntil([&] { return !StandInLines().empty(); }, 1000))
+      << "the framed running copy was not found";
+  XDestroyWindow(display, frame);
+  XSync(display, False);
+}
+
 TEST_F(X11EndToEndTest, MinimizedStrangerTitledFreeBonusIsShownNormallyInstead) {
   Configure(kStandIn);
   const Window stranger = m_probe.MakeWindow("Free Bonus", /*minimized=*/true);

@@ -48,8 +48,8 @@ Probe::~Probe() { XCloseDisplay(m_display); }
 
 std::vector<Window> Probe::Boxes() {
   std::vector<Window> boxes;
-  for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, DefaultRootWindow(m_display), m_atoms, x11::kClass)) {
+  for (const x11::ClientWindow& client : x11::ScanTopLevelClients(
+           m_connection, DefaultRootWindow(m_display), m_atoms, x11::kClass | x11::kViewable)) {
     if (client.wmClass == "TobrinMessageBox" && client.viewable) boxes.push_back(client.window);
   }
   return boxes;
@@ -139,8 +139,8 @@ Window Probe::FocusedWindow() {
 
 std::vector<Window> Probe::WindowsTitled(const std::string& title) {
   std::vector<Window> found;
-  for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, DefaultRootWindow(m_display), m_atoms, x11::kTitle)) {
+  for (const x11::ClientWindow& client : x11::ScanTopLevelClients(
+           m_connection, DefaultRootWindow(m_display), m_atoms, x11::kTitle | x11::kViewable)) {
     if (client.title == title) found.push_back(client.window);
   }
   return found;
