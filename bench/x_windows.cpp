@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 
@@ -24,13 +25,19 @@ xcb_atom_t Intern(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
-// How many clients the window manager lists; -1 without a window manager.
-long Managed(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t clientList) {
+// How many of these windows the window manager lists as its clients; -1 without a window
+// manager.
+long Managed(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t clientList,
+             const std::unordered_set<xcb_window_t>& windows) {
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1u << 20),
       nullptr);
-  const long count =
-      reply != nullptr && reply->type == XCB_ATOM_WINDOW ? static_cast<long>(reply->value_len) : -1;
+  long count = -1;
+  if (reply != nullptr && reply->type == XCB_ATOM_WINDOW) {
+    const auto* listed = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    count = 0;
+    for (std::uint32_t i = 0; i < reply->value_len; ++i) count += windows.count(listed[i]);
+  }
   std::free(reply);
   return count;
 }
@@ -43,8 +50,7 @@ int main(int argc, char** argv) {
   if (xcb_connection_has_error(connection) != 0) return 1;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   const xcb_atom_t clientList = Intern(connection, "_NET_CLIENT_LIST");
-  const long before = Managed(connection, screen->root, clientList);
-  int mapped = 0;
+  std::unordered_set<xcb_window_t> mapped;
   for (int i = 0; i < count; ++i) {
     const xcb_window_t window = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
@@ -59,16 +65,21 @@ int main(int argc, char** argv) {
                         XCB_ATOM_STRING, 8, sizeof kClass, kClass);
     if (i % 2 == 0) {
       xcb_map_window(connection, window);
-      ++mapped;
+      mapped.insert(window);
     }
   }
   free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-  if (before >= 0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (Managed(connection, screen->root, clientList) < before + mapped &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A window manager takes a while to frame thousands of windows: wait until it lists them all.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
+  for (;;) {
+    const long managed = Managed(connection, screen->root, clientList, mapped);
+    if (managed < 0 || managed == static_cast<long>(mapped.size())) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      std::fprintf(stderr, "bench_x_windows: only %ld of %zu windows managed\n", managed,
+                   mapped.size());
+      return 1;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::puts("ready");
   std::fflush(stdout);

@@ -275,25 +275,38 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   AskAll(connection, wanted, atoms, facts);
 
   // One flight a level below them: without a window manager's list, or where it leaves a shown
-  // client out, this is how the client in a frame is found.
-  std::vector<xcb_window_t> level;
+  // client out (while it is still framing new windows, say), this is how the client in a frame
+  // is found. A frame holds one client: below a root child where one was found, the search
+  // stops. The details are asked of the clients found, after the search.
+  std::vector<std::pair<xcb_window_t, xcb_window_t>> level;  // window, the root child above
   for (const xcb_window_t child : searched) {
-    const Facts& childFacts = facts[child];
-    level.insert(level.end(), childFacts.children.begin(), childFacts.children.end());
+    for (const xcb_window_t window : facts[child].children) level.emplace_back(window, child);
   }
+  std::unordered_set<xcb_window_t> clientFound;  // root children
   for (int depth = 1; depth <= kSearchDepth && !level.empty(); ++depth) {
     wanted.clear();
-    for (const xcb_window_t window : level) wanted.emplace_back(window, kState | kTree | details);
+    for (const auto& step : level) wanted.emplace_back(step.first, kState | kTree);
     AskAll(connection, wanted, atoms, facts);
-    std::vector<xcb_window_t> deeper;
-    for (const xcb_window_t window : level) {
+    for (const auto& [window, top] : level) {
+      if (facts[window].exists && facts[window].managed) clientFound.insert(top);
+    }
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> deeper;
+    for (const auto& [window, top] : level) {
       const Facts& windowFacts = facts[window];
-      if (depth < kSearchDepth && windowFacts.exists && !windowFacts.managed) {
-        deeper.insert(deeper.end(), windowFacts.children.begin(), windowFacts.children.end());
+      if (depth < kSearchDepth && windowFacts.exists && !windowFacts.managed &&
+          clientFound.count(top) == 0) {
+        for (const xcb_window_t child : windowFacts.children) deeper.emplace_back(child, top);
       }
     }
     level.swap(deeper);
   }
+  wanted.clear();
+  for (const xcb_window_t child : searched) {
+    if (const xcb_window_t client = ClientBelow(facts, child, kSearchDepth)) {
+      wanted.emplace_back(client, details);
+    }
+  }
+  AskAll(connection, wanted, atoms, facts);
 
   // The query lists bottom to top; Win32 enumerates from the top.
   std::vector<ClientWindow> clients;
