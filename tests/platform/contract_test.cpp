@@ -234,7 +234,8 @@ TEST_F(ContractTest, StartResultsTellTheFailuresApart) {
       {"no-such-program.exe with arguments", false, ERROR_FILE_NOT_FOUND},
       // Windows itself says ERROR_PATH_NOT_FOUND here; the launch treats the two alike.
       {"no-such-folder\\setup.exe", false, ERROR_FILE_NOT_FOUND},
-      {"not-a-program.exe", false, ERROR_BAD_FORMAT},
+      // Named with its folder: not every binding looks for a bare name in the current folder.
+      {"./not-a-program.exe", false, ERROR_BAD_FORMAT},
       {harness().StartableCommand(), true, 0},
   };
   for (const Start& start : kStarts) {

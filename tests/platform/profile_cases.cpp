@@ -2,6 +2,21 @@
 
 namespace tobrin::test {
 
+namespace {
+
+// Text of Latin-1 characters as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& latin1, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char ch : latin1) {
+    const char units[2] = {ch, '\0'};
+    bytes += bigEndian ? units[1] : units[0];
+    bytes += bigEndian ? units[0] : units[1];
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::vector<ProfileCase> ProfileCases() {
   const std::string kLong(300, 'L');
   return {
@@ -35,6 +50,8 @@ std::vector<ProfileCase> ProfileCases() {
       {"NulEndsValue", std::string("[Bonus]\nCommand=ab\0cd\n", 22), "ab"},
       {"CutTo259", "[Bonus]\nCommand=" + kLong + "\n", kLong.substr(0, 259)},
       {"Empty", "", std::nullopt},
+      {"Utf16LittleEndian", Utf16("[Bonus]\r\nCommand=setup.exe /q\r\n", false), "setup.exe /q"},
+      {"Utf16BigEndian", Utf16("[Bonus]\r\nCommand=caf\xE9.exe\r\n", true), "caf\xE9.exe"},
   };
 }
 

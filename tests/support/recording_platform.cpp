@@ -204,7 +204,12 @@ DWORD RecordingPlatform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
   }
   std::optional<std::string_view> value;
   const auto file = m_files.find(FileKey(lpFileName));
-  if (file != m_files.end()) value = FindProfileValue(file->second, lpAppName, lpKeyName);
+  std::string text;
+  if (file != m_files.end()) {
+    text = file->second;
+    NarrowUtf16ProfileText(text);
+    value = FindProfileValue(text, lpAppName, lpKeyName);
+  }
   const DWORD nResult =
       CopyProfileString(value ? *value : std::string_view(lpDefault), lpReturnedString, nSize);
   Record("GetPrivateProfileStringA(" + Quote(lpAppName) + ", " + Quote(lpKeyName) + ", " +

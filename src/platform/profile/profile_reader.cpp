@@ -72,6 +72,26 @@ std::optional<std::string_view> FindProfileValue(std::string_view fileText,
   return std::nullopt;
 }
 
+void NarrowUtf16ProfileText(std::string& fileText) {
+  if (fileText.size() < 2) return;
+  const auto first = static_cast<unsigned char>(fileText[0]);
+  const auto second = static_cast<unsigned char>(fileText[1]);
+  const bool littleEndian = first == 0xFF && second == 0xFE;
+  const bool bigEndian = first == 0xFE && second == 0xFF;
+  if (!littleEndian && !bigEndian) return;
+  std::string narrow;
+  narrow.reserve(fileText.size() / 2);
+  for (std::size_t i = 2; i + 1 < fileText.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(fileText[littleEndian ? i : i + 1]);
+    const auto high = static_cast<unsigned char>(fileText[littleEndian ? i + 1 : i]);
+    const unsigned unit = (high << 8) | low;
+    // A surrogate pair is one character: its second half adds nothing.
+    if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
+    narrow += unit <= 0xFF ? static_cast<char>(unit) : '?';
+  }
+  fileText.swap(narrow);
+}
+
 DWORD CopyProfileString(std::string_view value, LPSTR lpReturnedString, DWORD nSize) {
   if (lpReturnedString == nullptr || nSize == 0) return 0;
   const std::size_t nul = value.find('\0');

@@ -36,27 +36,48 @@ unsigned MissingResult(const std::string& path) {
   return kPathNotFound;
 }
 
-// Finds the program a bare name stands for, or returns the name unchanged when there is none.
-std::string FindBareName(const std::string& name, const std::string& programFolder) {
+bool IsRunnable(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+// Finds the program a bare name stands for: in this program's own folder, then in the folders of
+// PATH, as execvp looks, passing over folders and files that cannot be run. Never in the current
+// folder, nor in a relative PATH entry (which is the current folder too): a stranger may have
+// placed a program of that name there. Returns the path, or sets *result and returns "".
+std::string FindBareName(const std::string& name, const std::string& programFolder,
+                         unsigned* result) {
   std::vector<std::string> folders;
   if (!programFolder.empty()) folders.push_back(programFolder);
-  folders.push_back(".");
   if (const char* path = std::getenv("PATH")) {
-    std::string list = path;
+    const std::string list = path;
     std::string::size_type start = 0;
     for (;;) {
       const std::string::size_type colon = list.find(':', start);
       const std::string folder = list.substr(start, colon - start);
-      folders.push_back(folder.empty() ? "." : folder);
+      if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
       if (colon == std::string::npos) break;
       start = colon + 1;
     }
   }
+  bool sawUnrunnable = false;
   for (const std::string& folder : folders) {
     const std::string candidate = folder + "/" + name;
-    if (Exists(candidate)) return candidate;
+    if (IsRunnable(candidate)) return candidate;
+    sawUnrunnable = sawUnrunnable || Exists(candidate);
   }
+  // As execvp: a file that is there but cannot be run says more than one that is not there.
+  *result = sawUnrunnable ? kBadFormat : kFileNotFound;
   return std::string();
+}
+
+// Whether a path is this very program (through a link, or a copy's hard link): starting it would
+// start it again, without end.
+bool IsThisProgram(const struct stat& program) {
+  struct stat self;
+  return ::stat("/proc/self/exe", &self) == 0 && self.st_dev == program.st_dev &&
+         self.st_ino == program.st_ino;
 }
 
 unsigned ResultOfErrno(int error) {
@@ -103,14 +124,16 @@ unsigned StartCommandLine(const std::string& commandLine, const std::string& pro
 
   std::string program = words[0];
   if (program.find('/') == std::string::npos) {
-    program = FindBareName(program, programFolder);
-    if (program.empty()) return kFileNotFound;
+    unsigned result = kFileNotFound;
+    program = FindBareName(program, programFolder, &result);
+    if (program.empty()) return result;
   }
   struct stat info;
   if (::stat(program.c_str(), &info) != 0) {
     return errno == ENOENT ? MissingResult(program) : ResultOfErrno(errno);
   }
   if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) return kBadFormat;
+  if (IsThisProgram(info)) return kBadFormat;
 
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -139,6 +162,11 @@ unsigned StartCommandLine(const std::string& commandLine, const std::string& pro
   const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  if (error == ENOENT) {
+    // The file is there (it was just looked at): what is missing is the interpreter its "#!"
+    // line names, or the loader of its format. It cannot be started as it is.
+    return kBadFormat;
+  }
   return error == 0 ? kStarted : ResultOfErrno(error);
 }
 

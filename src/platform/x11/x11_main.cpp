@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/framework/afx_winapp.h"
@@ -8,11 +13,36 @@
 // The program's entry on Linux desktops: the framework's entry over the X11 binding. The
 // command-line tail is the arguments joined by single blanks, unchanged: a caller that wants a
 // quoted value passes the quotes.
+namespace {
+
+// Opens /dev/null on each of the standard descriptors that is closed (some launchers start GUI
+// programs so). Otherwise the next descriptor opened, an X connection, would take its place, and
+// whatever a library writes to standard output or error would go into the X stream.
+void KeepStandardDescriptorsOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", O_RDWR);
+      if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  KeepStandardDescriptorsOpen();
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+  try {
+    for (int i = 1; i < argc; ++i) {
+      if (i > 1) tail += ' ';
+      tail += argv[i];
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("tobrin: out of memory reading the command line: nothing was started\n", stderr);
+    return 1;
   }
   static tobrin::X11Platform platform;
   if (!platform.Open()) {

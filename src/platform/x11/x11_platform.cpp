@@ -197,9 +197,12 @@ DWORD X11Platform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, 
     if (ch == '\\') ch = '/';
   }
   // A configuration file is small; what lies beyond 16 MiB is not read.
-  const std::optional<std::string> text = x11::ReadProfileFile(path, 16u << 20);
+  std::optional<std::string> text = x11::ReadProfileFile(path, 16u << 20);
   std::optional<std::string_view> value;
-  if (text) value = FindProfileValue(*text, lpAppName, lpKeyName);
+  if (text) {
+    NarrowUtf16ProfileText(*text);
+    value = FindProfileValue(*text, lpAppName, lpKeyName);
+  }
   return CopyProfileString(value ? *value : std::string_view(lpDefault != nullptr ? lpDefault : ""),
                            lpReturnedString, nSize);
 }

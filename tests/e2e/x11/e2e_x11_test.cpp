@@ -158,6 +158,9 @@ TEST_P(X11BoxTest, ShowsTheBoxOwnedByTheHiddenWindowAndStartsNothing) {
   m_folder.Write("not-executable", "#!/bin/sh\necho ran > ran.txt\n", 0644);
   m_folder.Write("bad-format", "no program here\n", 0755);
   m_folder.MakeFolder("a-folder");
+  m_folder.Write("no-interpreter", "#!/no/such/interpreter\necho ran > ran.txt\n", 0755);
+  // Placed by a stranger: a bare name must not find it.
+  m_folder.Write("planted-tool", "#!/bin/sh\necho ran > ran.txt\n", 0755);
   auto tobrin = StartTobrin();
 
   const Window box = WaitForBox(*tobrin);
@@ -213,7 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"BadFormat", "[Bonus]\nCommand=./bad-format\n", "Free Bonus",
                               kBadFormatText, "error", Press::Space},
                       BoxCase{"Folder", "[Bonus]\nCommand=./a-folder\n", "Free Bonus",
-                              kBadFormatText, "error", Press::Escape}),
+                              kBadFormatText, "error", Press::Escape},
+                      BoxCase{"MissingInterpreter", "[Bonus]\nCommand=./no-interpreter\n",
+                              "Free Bonus", kBadFormatText, "error", Press::Return},
+                      BoxCase{"BareNameInTheCurrentFolderOnly", "[Bonus]\nCommand=planted-tool\n",
+                              "Free Bonus", kNotFoundText, "error", Press::Return},
+                      BoxCase{"TobrinItself", "[Bonus]\nCommand=tobrin /M=X /D=1\n", "Free Bonus",
+                              kBadFormatText, "error", Press::Return}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 TEST_F(X11EndToEndTest, StartsTheCommandWithItsArgumentsInASessionOfItsOwnAndDoesNotWait) {
@@ -423,6 +432,38 @@ TEST_F(X11EndToEndTest, WithoutADisplayItSaysSoAndLaunchesNothing) {
   std::remove(errors.c_str());
   m_probe.PumpUntil(nullptr, 300);
   EXPECT_TRUE(StandInLines().empty());
+}
+
+// A bare name is looked for as execvp would, in tobrin's folder and then in PATH: a folder or a
+// file that cannot be run, standing first in PATH under that name, does not stop the search.
+TEST_F(X11EndToEndTest, BareNamePassesOverWhatCannotBeRunInPath) {
+  Folder decoys;
+  decoys.MakeFolder("bonus-tool");
+  Folder programs;
+  programs.Write("bonus-tool", "#!/bin/sh\nexec " + kBin + "/" + kStandIn + " \"$@\"\n", 0755);
+  const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  ::setenv("PATH", (decoys.Path() + ":" + programs.Path() + ":" + savedPath).c_str(), 1);
+  Configure("bonus-tool from-path");
+  auto tobrin = StartTobrin();
+  ::setenv("PATH", savedPath.c_str(), 1);
+
+  ExpectExitsWithZero(*tobrin);
+  ASSERT_TRUE(WaitForStandIn(1));
+  EXPECT_EQ(StandInLines()[0], "started [from-path]");
+}
+
+// Launchers that start GUI programs sometimes close the standard descriptors. The X connection
+// must not take their places (what a library writes to standard error would go into the X
+// stream): tobrin opens them on /dev/null first, and the bonus program inherits those.
+TEST_F(X11EndToEndTest, RunsWithTheStandardDescriptorsClosed) {
+  Configure(kStandIn);
+  auto tobrin = std::make_unique<Process>(
+      std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 0<&- 1>&- 2>&-", kBin + "/tobrin"},
+      m_folder.Path());
+  ExpectExitsWithZero(*tobrin);
+  ASSERT_TRUE(WaitForStandIn(3));
+  EXPECT_EQ(StandInLines()[2], "descriptors 0,1,2");
+  EXPECT_TRUE(m_probe.WindowsTitled("Free Bonus").empty());
 }
 
 TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKillsTobrin) {
