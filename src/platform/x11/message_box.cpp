@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/x11/text_encoding.h"
 #include "platform/x11/x_atoms.h"
 #include "platform/x11/x_error_guard.h"
 #include "platform/x11/xft_library.h"
@@ -24,6 +28,11 @@ constexpr int kGap = 14;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kMinWidth = 220;
+// The resolution text is drawn at: the desktop's Xft.dpi within sane bounds, 96 without one. A
+// resource of 60000 would ask for glyphs larger than the X server can draw.
+constexpr double kDefaultDpi = 96;
+constexpr double kMinDpi = 48;
+constexpr double kMaxDpi = 384;
 
 struct Rgb {
   unsigned short r, g, b;
@@ -67,6 +76,11 @@ class Box {
   void Draw();
   void DrawIcon(int x, int y);
   bool OnButton(int x, int y) const;
+  bool OpenXftFont();
+  int Ascent() const;
+  int Descent() const;
+  int TextWidth(const std::string& utf8) const;
+  void DrawText(int x, int baseline, const std::string& utf8);
 
   const MessageBoxRequest& m_request;
   const XftLibrary* m_xft = nullptr;
@@ -74,8 +88,12 @@ class Box {
   int m_screen = 0;
   Window m_window = 0;
   GC m_gc = nullptr;
+  // Errors of the box's own requests end nothing: they are caught for the box's whole life.
+  std::optional<XErrorGuard> m_errors;
   XftFont* m_font = nullptr;
   XftDraw* m_draw = nullptr;
+  // Where Xft or a font cannot be had: the server's core font, which every server has.
+  XFontStruct* m_coreFont = nullptr;
   XftColor m_textColor{};
   bool m_textColorAllocated = false;
   Atoms m_atoms{};
@@ -98,8 +116,10 @@ Box::~Box() {
                      DefaultColormap(m_display, m_screen), &m_textColor);
   }
   if (m_font != nullptr) m_xft->FontClose(m_display, m_font);
+  if (m_coreFont != nullptr) XFreeFont(m_display, m_coreFont);
   if (m_gc != nullptr) XFreeGC(m_display, m_gc);
   if (m_window != 0) XDestroyWindow(m_display, m_window);
+  m_errors.reset();
   if (m_display != nullptr) XCloseDisplay(m_display);
 }
 
@@ -115,15 +135,17 @@ unsigned long Box::Pixel(Rgb rgb) {
   return color.pixel;
 }
 
-bool Box::Open(const char* displayName) {
-  m_xft = XftLibrary::Get();
-  if (m_xft == nullptr) return false;
-  m_display = XOpenDisplay(displayName);
-  if (m_display == nullptr) return false;
-  m_screen = DefaultScreen(m_display);
-  m_atoms = InternAtoms(XGetXCBConnection(m_display));
-  m_font = m_xft->FontOpenName(m_display, m_screen, "DejaVu Sans:size=10");
-  if (m_font == nullptr) m_font = m_xft->FontOpenName(m_display, m_screen, "sans-10");
+bool Box::OpenXftFont() {
+  double dpi = kDefaultDpi;
+  if (const char* resource = XGetDefault(m_display, "Xft", "dpi")) {
+    const double asked = std::strtod(resource, nullptr);
+    if (asked > 0) dpi = std::clamp(asked, kMinDpi, kMaxDpi);
+  }
+  const std::string dpiPart = ":dpi=" + std::to_string(static_cast<int>(dpi));
+  for (const char* name : {"DejaVu Sans:size=10", "sans-10"}) {
+    m_font = m_xft->FontOpenName(m_display, m_screen, (name + dpiPart).c_str());
+    if (m_font != nullptr) break;
+  }
   if (m_font == nullptr) return false;
   XRenderColor text{static_cast<unsigned short>(kText.r * 257),
                     static_cast<unsigned short>(kText.g * 257),
@@ -131,7 +153,28 @@ bool Box::Open(const char* displayName) {
   m_textColorAllocated =
       m_xft->ColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
                              DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
-  if (!m_textColorAllocated) return false;
+  return m_textColorAllocated;
+}
+
+bool Box::Open(const char* displayName) {
+  m_display = XOpenDisplay(displayName);
+  if (m_display == nullptr) return false;
+  m_errors.emplace(m_display);
+  m_screen = DefaultScreen(m_display);
+  m_atoms = InternAtoms(XGetXCBConnection(m_display));
+  // Xft draws the text where it can be loaded and finds a font; otherwise the core font does,
+  // so that the user is told all the same.
+  m_xft = XftLibrary::Get();
+  if (m_xft != nullptr && !OpenXftFont()) {
+    if (m_font != nullptr) m_xft->FontClose(m_display, m_font);
+    m_font = nullptr;
+    m_xft = nullptr;
+  }
+  if (m_xft == nullptr) {
+    m_coreFont = XLoadQueryFont(m_display, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
+    if (m_coreFont == nullptr) m_coreFont = XLoadQueryFont(m_display, "fixed");
+    if (m_coreFont == nullptr) return false;
+  }
 
   Layout();
   XSetWindowAttributes attributes{};
@@ -147,9 +190,14 @@ bool Box::Open(const char* displayName) {
       CWBackPixel | CWEventMask, &attributes);
   if (m_window == 0) return false;
   m_gc = XCreateGC(m_display, m_window, 0, nullptr);
-  m_draw = m_xft->DrawCreate(m_display, m_window, DefaultVisual(m_display, m_screen),
-                             DefaultColormap(m_display, m_screen));
-  if (m_gc == nullptr || m_draw == nullptr) return false;
+  if (m_gc == nullptr) return false;
+  if (m_xft != nullptr) {
+    m_draw = m_xft->DrawCreate(m_display, m_window, DefaultVisual(m_display, m_screen),
+                               DefaultColormap(m_display, m_screen));
+    if (m_draw == nullptr) return false;
+  } else {
+    XSetFont(m_display, m_gc, m_coreFont->fid);
+  }
   SetProperties();
   Map();
   return true;
@@ -157,14 +205,9 @@ bool Box::Open(const char* displayName) {
 
 void Box::Layout() {
   m_lines = Lines(m_request.text);
-  m_lineHeight = m_font->ascent + m_font->descent + 2;
+  m_lineHeight = Ascent() + Descent() + 2;
   int textWidth = 0;
-  for (const std::string& line : m_lines) {
-    XGlyphInfo extents;
-    m_xft->TextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(line.data()),
-                           static_cast<int>(line.size()), &extents);
-    textWidth = std::max(textWidth, static_cast<int>(extents.xOff));
-  }
+  for (const std::string& line : m_lines) textWidth = std::max(textWidth, TextWidth(line));
   const int textHeight = m_lineHeight * static_cast<int>(m_lines.size());
   const bool hasIcon = m_request.icon != MessageBoxIcon::kNone;
   const int iconPart = hasIcon ? kIconSize + kGap : 0;
@@ -232,7 +275,6 @@ void Box::Map() {
   while (event.type != MapNotify) XWindowEvent(m_display, m_window, StructureNotifyMask, &event);
 
   // Take the focus: with no window manager nobody else gives it; a window manager is asked.
-  XErrorGuard guard(m_display);
   XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
   XEvent activate{};
   activate.xclient.type = ClientMessage;
@@ -266,11 +308,9 @@ void Box::Draw() {
   XFillRectangle(m_display, m_window, m_gc, 0, 0, static_cast<unsigned>(m_width),
                  static_cast<unsigned>(m_height));
   DrawIcon(kMargin, kMargin);
-  int baseline = m_textY + m_font->ascent;
+  int baseline = m_textY + Ascent();
   for (const std::string& line : m_lines) {
-    m_xft->DrawStringUtf8(m_draw, &m_textColor, m_font, m_textX, baseline,
-                          reinterpret_cast<const FcChar8*>(line.data()),
-                          static_cast<int>(line.size()));
+    DrawText(m_textX, baseline, line);
     baseline += m_lineHeight;
   }
   XSetLineAttributes(m_display, m_gc, 1, LineSolid, CapButt, JoinMiter);
@@ -279,13 +319,37 @@ void Box::Draw() {
   XSetForeground(m_display, m_gc, Pixel(kButtonBorder));
   XDrawRectangle(m_display, m_window, m_gc, m_buttonX, m_buttonY, kButtonWidth - 1,
                  kButtonHeight - 1);
-  static const char kOk[] = "OK";
-  XGlyphInfo extents;
-  m_xft->TextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(kOk), 2, &extents);
-  m_xft->DrawStringUtf8(m_draw, &m_textColor, m_font, m_buttonX + (kButtonWidth - extents.xOff) / 2,
-                        m_buttonY + (kButtonHeight + m_font->ascent - m_font->descent) / 2,
-                        reinterpret_cast<const FcChar8*>(kOk), 2);
+  static const std::string kOk = "OK";
+  DrawText(m_buttonX + (kButtonWidth - TextWidth(kOk)) / 2,
+           m_buttonY + (kButtonHeight + Ascent() - Descent()) / 2, kOk);
   XFlush(m_display);
+}
+
+int Box::Ascent() const { return m_font != nullptr ? m_font->ascent : m_coreFont->ascent; }
+int Box::Descent() const { return m_font != nullptr ? m_font->descent : m_coreFont->descent; }
+
+int Box::TextWidth(const std::string& utf8) const {
+  if (m_font != nullptr) {
+    XGlyphInfo extents;
+    m_xft->TextExtentsUtf8(m_display, m_font, reinterpret_cast<const FcChar8*>(utf8.data()),
+                           static_cast<int>(utf8.size()), &extents);
+    return extents.xOff;
+  }
+  const std::string latin1 = Utf8ToLatin1(utf8);
+  return XTextWidth(m_coreFont, latin1.data(), static_cast<int>(latin1.size()));
+}
+
+void Box::DrawText(int x, int baseline, const std::string& utf8) {
+  if (m_font != nullptr) {
+    m_xft->DrawStringUtf8(m_draw, &m_textColor, m_font, x, baseline,
+                          reinterpret_cast<const FcChar8*>(utf8.data()),
+                          static_cast<int>(utf8.size()));
+    return;
+  }
+  const std::string latin1 = Utf8ToLatin1(utf8);
+  XSetForeground(m_display, m_gc, Pixel(kText));
+  XDrawString(m_display, m_window, m_gc, x, baseline, latin1.data(),
+              static_cast<int>(latin1.size()));
 }
 
 bool Box::OnButton(int x, int y) const {
@@ -336,7 +400,7 @@ void Box::Run() {
 bool RunMessageBox(const char* displayName, const MessageBoxRequest& request) {
   Box box(request);
   if (!box.Open(displayName)) {
-    // The user must still be told: say it where a terminal may show it.
+    // No display, or not even the core font: say it where a terminal may show it.
     std::fprintf(stderr, "tobrin: %s: %s\n", request.caption.c_str(), request.text.c_str());
     return false;
   }

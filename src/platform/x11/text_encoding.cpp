@@ -1,5 +1,7 @@
 #include "platform/x11/text_encoding.h"
 
+#include <algorithm>
+
 namespace tobrin::x11 {
 
 std::string Latin1ToUtf8(const char* text) {
@@ -14,6 +16,23 @@ std::string Latin1ToUtf8(const char* text) {
     }
   }
   return utf8;
+}
+
+std::string Utf8ToLatin1(const std::string& utf8) {
+  std::string latin1;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0x80) {
+      latin1 += static_cast<char>(lead);
+    } else if (length == 2 && lead >= 0xC2 && lead <= 0xC3 && i + 1 < utf8.size()) {
+      latin1 += static_cast<char>(((lead & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+    } else {
+      latin1 += '?';
+    }
+    i += std::min(length, utf8.size() - i);
+  }
+  return latin1;
 }
 
 }  // namespace tobrin::x11

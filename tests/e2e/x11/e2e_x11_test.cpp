@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <dirent.h>
@@ -465,6 +466,64 @@ TEST_F(X11EndToEndTest, RunsWithTheStandardDescriptorsClosed) {
   EXPECT_EQ(StandInLines()[2], "descriptors 0,1,2");
   EXPECT_TRUE(m_probe.WindowsTitled("Free Bonus").empty());
 }
+
+// The box appears whatever the desktop's fonts: where Xft cannot be loaded or finds no font it is
+// drawn with the server's core font, and an absurd Xft.dpi resource is bounded.
+struct FontCase {
+  const char* name;
+  const char* variable;  // set for tobrin to a file made in the case's folder, or null
+  const char* fileName;
+  const char* fileText;
+  const char* rootResources;  // RESOURCE_MANAGER on the root while tobrin runs, or null
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+
+class X11FontTest : public X11EndToEndTest, public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(X11FontTest, TheBoxStillAppearsAndClosesNormally) {
+  Folder files;
+  Display* display = m_probe.display();
+  const Atom resources = XInternAtom(display, "RESOURCE_MANAGER", False);
+  if (GetParam().variable != nullptr) {
+    files.Write(GetParam().fileName, GetParam().fileText);
+    const std::string value = std::string(GetParam().variable) == "LD_LIBRARY_PATH"
+                                  ? files.Path()
+                                  : files.Path() + "/" + GetParam().fileName;
+    ::setenv(GetParam().variable, value.c_str(), 1);
+  }
+  if (GetParam().rootResources != nullptr) {
+    XChangeProperty(display, DefaultRootWindow(display), resources, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(GetParam().rootResources),
+                    static_cast<int>(std::strlen(GetParam().rootResources)));
+    XSync(display, False);
+  }
+  auto tobrin = StartTobrin();  // no configuration: the missing-command box
+  if (GetParam().variable != nullptr) ::unsetenv(GetParam().variable);
+
+  const Window box = WaitForBox(*tobrin);
+  if (GetParam().rootResources != nullptr) {
+    XDeleteProperty(display, DefaultRootWindow(display), resources);
+    XSync(display, False);
+  }
+  ASSERT_NE(box, 0u) << "no box was shown";
+  const BoxReport report = m_probe.ReadBox(box);
+  EXPECT_EQ(report.caption, kMissingCaption);
+  EXPECT_EQ(report.text, kMissingText);
+  EXPECT_EQ(report.iconOnScreen, "information");
+  m_probe.PressOk(report, Press::Return);
+  ExpectExitsWithZero(*tobrin);
+  EXPECT_TRUE(m_probe.WindowsTitled("Free Bonus").empty());  // and the server still answers
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, X11FontTest,
+    ::testing::Values(FontCase{"XftCannotBeLoaded", "LD_LIBRARY_PATH", "libXft.so.2",
+                               "not a library", nullptr},
+                      FontCase{"NoFontConfigured", "FONTCONFIG_FILE", "fonts.conf",
+                               "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", nullptr},
+                      FontCase{"AbsurdXftDpi", nullptr, nullptr, nullptr, "Xft.dpi:\t60000\n"}),
+    [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKillsTobrin) {
   Configure(kStandIn);
