@@ -14,6 +14,13 @@ To As(From handle) {
   return reinterpret_cast<To>(handle);
 }
 
+// ShowWindow and BringWindowToTop send messages to the window's thread and wait for it; a
+// window of another program whose thread answers nothing (hung, or held by a debugger's box)
+// would hold tobrin for ever. For such windows the asynchronous forms Windows provides do the
+// same without waiting.
+bool OfAnotherThread(::HWND hWnd) {
+  return ::GetWindowThreadProcessId(hWnd, nullptr) != ::GetCurrentThreadId();
+}
 }  // namespace
 
 UINT Win32Platform::SetErrorMode(UINT uMode) { return ::SetErrorMode(uMode); }
@@ -89,14 +96,25 @@ HWND Win32Platform::GetLastActivePopup(HWND hWnd) {
 BOOL Win32Platform::IsIconic(HWND hWnd) { return ::IsIconic(As<::HWND>(hWnd)); }
 
 BOOL Win32Platform::ShowWindow(HWND hWnd, int nCmdShow) {
-  return ::ShowWindow(As<::HWND>(hWnd), nCmdShow);
+  const ::HWND hWindow = As<::HWND>(hWnd);
+  if (OfAnotherThread(hWindow)) return ::ShowWindowAsync(hWindow, nCmdShow);
+  return ::ShowWindow(hWindow, nCmdShow);
 }
 
 BOOL Win32Platform::SetForegroundWindow(HWND hWnd) {
   return ::SetForegroundWindow(As<::HWND>(hWnd));
 }
 
-BOOL Win32Platform::BringWindowToTop(HWND hWnd) { return ::BringWindowToTop(As<::HWND>(hWnd)); }
+BOOL Win32Platform::BringWindowToTop(HWND hWnd) {
+  const ::HWND hWindow = As<::HWND>(hWnd);
+  if (OfAnotherThread(hWindow)) {
+    // What BringWindowToTop does: to the top of the order, activated, not moved or sized.
+    const ::HWND hWndTop = nullptr;  // HWND_TOP, spelt so inside this namespace
+    return ::SetWindowPos(hWindow, hWndTop, 0, 0, 0, 0,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+  }
+  return ::BringWindowToTop(hWindow);
+}
 
 HWND Win32Platform::GetDesktopWindow() { return As<HWND>(::GetDesktopWindow()); }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_common.h"
@@ -278,6 +279,52 @@ TEST_F(EndToEndTest, MinimizedStrangerTitledFreeBonusIsShownNormallyInstead) {
   EXPECT_TRUE(StandInLines().empty());
   ::DestroyWindow(stranger);
 }
+
+// A stranger's window titled "Free Bonus" whose thread answers no messages: hung, or kept alive
+// by a debugger's box after a crash. It stands on a thread of its own, which sleeps until the
+// object goes.
+class HungStranger {
+ public:
+  explicit HungStranger(bool minimized) {
+    HANDLE made = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_thread = std::thread([this, minimized, made] {
+      m_window = probe::MakeWindow("Free Bonus", minimized);
+      ::SetEvent(made);
+      ::WaitForSingleObject(m_release, INFINITE);  // answers nothing meanwhile
+      ::DestroyWindow(m_window);
+    });
+    ::WaitForSingleObject(made, INFINITE);
+    ::CloseHandle(made);
+  }
+  ~HungStranger() {
+    ::SetEvent(m_release);
+    m_thread.join();
+    ::CloseHandle(m_release);
+  }
+  HungStranger(const HungStranger&) = delete;
+  HungStranger& operator=(const HungStranger&) = delete;
+
+ private:
+  HANDLE m_release = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HWND m_window = nullptr;
+  std::thread m_thread;
+};
+
+class HungStrangerTest : public EndToEndTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HungStrangerTest, IsBroughtForwardWithoutWaitingForIt) {
+  Configure(kStandIn);
+  HungStranger stranger(/*minimized=*/GetParam());
+  auto tobrin = StartTobrin();
+  ASSERT_TRUE(tobrin->WaitForExit(10000)) << "tobrin waited for the hung window";
+  EXPECT_EQ(tobrin->ExitCode(), 0u);
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, HungStrangerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Minimized" : "Normal");
+                         });
 
 struct NoticeCase {
   const char* data;
