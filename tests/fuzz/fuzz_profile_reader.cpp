@@ -1,5 +1,6 @@
 // The profile reader over arbitrary files, against a slow reference reader written from its
 // rules line by line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto value = tobrin::FindProfileValue(text, "Bonus", "Command");
   const auto reference = Reference(text);
   if (value.has_value() != reference.has_value()) std::abort();
+
+  // The reader that never holds the file answers alike, in whatever pieces the bytes come (the
+  // first byte picks the piece size). UTF-16 files it narrows first, as the other callers do.
+  std::string narrowed = text;
+  tobrin::NarrowUtf16ProfileText(narrowed);
+  const auto whole = tobrin::FindProfileValue(narrowed, "Bonus", "Command");
+  tobrin::ProfileLookup lookup("Bonus", "Command");
+  const std::size_t piece = size > 0 ? 1 + data[0] % 7 : 1;
+  for (std::size_t at = 0; at < size && lookup.Feed(text.data() + at, std::min(piece, size - at));
+       at += piece) {
+  }
+  lookup.Finish();
+  if (whole.has_value() != lookup.Value().has_value()) std::abort();
+  if (whole && std::string(*whole) != *lookup.Value()) std::abort();
+
   if (!value) return 0;
   if (std::string(*value) != *reference) std::abort();
   char buffer[260];

@@ -4,34 +4,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tobrin::x11 {
 
-std::optional<std::string> ReadProfileFile(const std::string& path, std::size_t maxBytes) {
+bool ReadProfileFile(const std::string& path, std::size_t maxBytes, ProfileLookup& lookup) {
   // Not blocking on open: a FIFO would otherwise wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return false;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return false;
   }
-  std::string text;
   char buffer[65536];
-  while (text.size() < maxBytes) {
+  std::size_t total = 0;
+  bool read = true;
+  while (total < maxBytes) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
+    if (n <= 0) {
+      read = n == 0;
+      break;
     }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t taken = std::min(static_cast<std::size_t>(n), maxBytes - total);
+    total += taken;
+    if (!lookup.Feed(buffer, taken)) break;
   }
   ::close(fd);
-  if (text.size() > maxBytes) text.resize(maxBytes);
-  return text;
+  if (!read) return false;
+  lookup.Finish();
+  return true;
 }
 
 }  // namespace tobrin::x11

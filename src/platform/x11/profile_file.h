@@ -1,13 +1,16 @@
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
+
+#include "platform/profile/profile_reader.h"
 
 namespace tobrin::x11 {
 
-// Reads a profile file whole, or gives nothing when there is no regular file to read: a
-// missing file, a folder, a pipe or a device (a pipe with no writer would block forever), or
-// one that cannot be read. Reads at most maxBytes.
-std::optional<std::string> ReadProfileFile(const std::string& path, std::size_t maxBytes);
+// Reads a profile file a buffer at a time into a look-up, without holding the file, and stops
+// once the look-up has its answer. False when there is no regular file to read: a missing file,
+// a folder, a pipe or a device (a pipe with no writer would block forever), or one that cannot
+// be read. Reads at most maxBytes.
+bool ReadProfileFile(const std::string& path, std::size_t maxBytes, ProfileLookup& lookup);
 
 }  // namespace tobrin::x11

@@ -196,13 +196,12 @@ DWORD X11Platform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, 
   for (char& ch : path) {
     if (ch == '\\') ch = '/';
   }
-  // A configuration file is small; what lies beyond 16 MiB is not read.
-  std::optional<std::string> text = x11::ReadProfileFile(path, 16u << 20);
+  // A configuration file is small; what lies beyond 16 MiB is not read. The file is read a
+  // buffer at a time, never held whole.
+  ProfileLookup lookup(lpAppName != nullptr ? lpAppName : "",
+                       lpKeyName != nullptr ? lpKeyName : "");
   std::optional<std::string_view> value;
-  if (text) {
-    NarrowUtf16ProfileText(*text);
-    value = FindProfileValue(*text, lpAppName, lpKeyName);
-  }
+  if (x11::ReadProfileFile(path, 16u << 20, lookup) && lookup.Value()) value = *lookup.Value();
   return CopyProfileString(value ? *value : std::string_view(lpDefault != nullptr ? lpDefault : ""),
                            lpReturnedString, nSize);
 }

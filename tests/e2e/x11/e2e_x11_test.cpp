@@ -525,6 +525,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FontCase{"AbsurdXftDpi", nullptr, nullptr, nullptr, "Xft.dpi:\t60000\n"}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
+// Under a tight memory limit nothing ends tobrin with an abort: a huge tobrin.ini is read a
+// buffer at a time (its section lies beyond what is read, so the missing-command box shows), and
+// arguments that cannot be joined end the run with one line and status 1.
+TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
+  m_folder.Write("tobrin.ini", "");
+  ASSERT_EQ(::truncate((m_folder.Path() + "/tobrin.ini").c_str(), 1L << 30), 0);
+  auto tobrin = std::make_unique<Process>(
+      std::vector<std::string>{"/bin/sh", "-c", "ulimit -v 20000; exec \"$0\"", kBin + "/tobrin"},
+      m_folder.Path());
+  const Window box = WaitForBox(*tobrin);
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(m_probe.ReadBox(box).text, kMissingText);
+  m_probe.PressOk(m_probe.ReadBox(box), Press::Return);
+  ExpectExitsWithZero(*tobrin);
+}
+
+TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne) {
+  Configure(kStandIn);
+  std::vector<std::string> command{"/bin/sh", "-c", "ulimit -v 10500; exec \"$0\" \"$@\"",
+                                   kBin + "/tobrin"};
+  for (int i = 0; i < 15; ++i) command.push_back(std::string(131000, 'a'));
+  auto tobrin = std::make_unique<Process>(command, m_folder.Path());
+  ASSERT_TRUE(tobrin->WaitForExit(m_probe, kTimeoutMs));
+  EXPECT_EQ(tobrin->ExitStatus(), 1);  // not 134, an abort
+  EXPECT_FALSE(m_probe.PumpUntil([&] { return !StandInLines().empty(); }, 500));
+}
+
 TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKillsTobrin) {
   Configure(kStandIn);
   m_probe.Listen(kNoticeName);
