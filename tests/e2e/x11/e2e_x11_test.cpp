@@ -525,10 +525,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FontCase{"AbsurdXftDpi", nullptr, nullptr, nullptr, "Xft.dpi:\t60000\n"}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
+// AddressSanitizer reserves terabytes of address space: a program built with it cannot start
+// under an address-space limit at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanRunUnderAMemoryLimit = false;
+#else
+constexpr bool kCanRunUnderAMemoryLimit = true;
+#endif
+
 // Under a tight memory limit nothing ends tobrin with an abort: a huge tobrin.ini is read a
 // buffer at a time (its section lies beyond what is read, so the missing-command box shows), and
 // arguments that cannot be joined end the run with one line and status 1.
 TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
+  if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with AddressSanitizer";
   m_folder.Write("tobrin.ini", "");
   ASSERT_EQ(::truncate((m_folder.Path() + "/tobrin.ini").c_str(), 1L << 30), 0);
   auto tobrin = std::make_unique<Process>(
@@ -542,6 +551,7 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
 }
 
 TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne) {
+  if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with AddressSanitizer";
   Configure(kStandIn);
   std::vector<std::string> command{"/bin/sh", "-c", "ulimit -v 10500; exec \"$0\" \"$@\"",
                                    kBin + "/tobrin"};
