@@ -236,6 +236,8 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   FactsByWindow scratch;
   FactsByWindow& facts = memory != nullptr ? *memory : scratch;
   if (details != kNoDetail) facts.clear();
+  // A listed client may have been an unmanaged window when it was last seen: ask afresh.
+  for (const xcb_window_t client : listed) facts.erase(client);
 
   // Flight 2: every root child and every listed client. With a list, only whether a root child
   // is managed and shown; the details wait until the clients are known. Without one, every

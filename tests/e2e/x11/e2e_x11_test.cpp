@@ -405,6 +405,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, X11NoticeTest,
                                            NoticeCase{"-1", -1},
                                            NoticeCase{"2147483648", INT_MIN}));
 
+// The caller's window existed, hidden, before tobrin looked for a running copy, and is shown
+// (and, under a window manager, framed) while tobrin's box waits: the notice still reaches it.
+TEST_F(X11EndToEndTest, NoticeReachesAWindowShownWhileTheBoxWaited) {
+  m_probe.Listen(kNoticeName);
+  auto tobrin = StartTobrin({std::string("/M=") + kNoticeName, "/D=5"});
+  const Window box = WaitForBox(*tobrin);  // no configuration: the missing-command box
+  ASSERT_NE(box, 0u);
+  XMapWindow(m_probe.display(), m_probe.Listener());
+  ASSERT_TRUE(m_probe.PumpUntil([&] { return m_probe.IsMapped(m_probe.Listener()); }, 3000));
+  if (m_probe.WindowManagerRunning()) {
+    ASSERT_TRUE(m_probe.PumpUntil([&] { return m_probe.WmState(m_probe.Listener()) >= 0; }, 3000));
+  }
+
+  m_probe.PressOk(m_probe.ReadBox(box), Press::Return);
+  ExpectExitsWithZero(*tobrin);
+  m_probe.PumpUntil([&] { return !m_probe.Notices().empty(); }, 2000);
+  ASSERT_EQ(m_probe.Notices().size(), 1u);
+  EXPECT_EQ(m_probe.Notices()[0].lParam, 5);
+}
+
 TEST_F(X11EndToEndTest, RejectedValueShowsNothingLaunchesNothingAndPostsNothing) {
   Configure(kStandIn);
   m_probe.Listen(kNoticeName);

@@ -56,6 +56,7 @@ class Probe {
 
   // Notices of a registered name reaching a hidden window of the probe's own.
   void Listen(const std::string& messageName);
+  Window Listener() const { return m_listener; }
   struct Notice {
     long wParam;
     int lParam;
