@@ -236,8 +236,14 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   FactsByWindow scratch;
   FactsByWindow& facts = memory != nullptr ? *memory : scratch;
   if (details != kNoDetail) facts.clear();
-  // A listed client may have been an unmanaged window when it was last seen: ask afresh.
-  for (const xcb_window_t client : listed) facts.erase(client);
+  // A listed client that was not yet managed when it was last seen (a hidden window that has
+  // been shown and framed since) is asked afresh; a managed one keeps its frame while it exists.
+  for (const xcb_window_t client : listed) {
+    const auto known = facts.find(client);
+    if (known != facts.end() && !(known->second.managed && (known->second.known & kTree) != 0)) {
+      facts.erase(known);
+    }
+  }
 
   // Flight 2: every root child and every listed client. With a list, only whether a root child
   // is managed and shown; the details wait until the clients are known. Without one, every

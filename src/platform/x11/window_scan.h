@@ -57,9 +57,9 @@ using TreeMemory = std::unordered_map<xcb_window_t, WindowFacts>;
 // during the scan answers with an error, and is left out.
 //
 // With a memory, the scan keeps what it learnt there; a scan without details then asks only
-// about root children that are not in it yet, and about the listed clients (a window manager
-// may have framed one since): the root children seen before keep their place and kind, as the
-// frames of window managers are new windows.
+// about windows that are not in it yet, and about listed clients that were not managed when seen
+// (a window manager may have framed one since): the windows seen before keep their place and
+// kind, as the frames of window managers are new windows.
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
                                               const Atoms& atoms, unsigned details,
                                               TreeMemory* memory = nullptr);
