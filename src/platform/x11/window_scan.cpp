@@ -246,9 +246,9 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   }
 
   // Flight 2: every root child and every listed client. With a list, only whether a root child
-  // is managed and shown; the details wait until the clients are known. Without one, every
-  // root child may be a client or hold one.
-  const unsigned rootAsk = haveClientList ? kState | kViewable : kState | kTree | details;
+  // is shown (the managed ones are listed, and asked as clients); the details wait until the
+  // clients are known. Without one, every root child may be a client or hold one.
+  const unsigned rootAsk = haveClientList ? kViewable : kState | kTree | details;
   std::vector<std::pair<xcb_window_t, unsigned>> wanted;
   wanted.reserve(rootChildren.size() + listed.size());
   for (const xcb_window_t child : rootChildren) wanted.emplace_back(child, rootAsk);
