@@ -59,6 +59,9 @@ echo "== Linux desktop: tobrin on X11"
 build native
 rm -rf "${work:?}"/* "$work.bonus.log"
 cp example/tobrin.ini "$work/"
+# tobrin beside the bonus program, as a product ships them: a bare command name is looked for in
+# tobrin's own folder (then PATH), never in the current folder.
+cp "$root/build/native/bin/tobrin" "$work/"
 cp "$root/build/native/bin/tobrin_bonus_standin" "$work/bonus_setup.exe"
 export TOBRIN_STANDIN_LOG=$work.bonus.log
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
@@ -68,7 +71,7 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   echo "(no X display: using an Xvfb of its own, $DISPLAY)"
 fi
 (cd "$work" && "$root/build/native/bin/tobrin_xprobe" watch TOBRIN_EXAMPLE_DONE \
-  "$root/build/native/bin/tobrin" /M=TOBRIN_EXAMPLE_DONE /D=7)
+  "$work/tobrin" /M=TOBRIN_EXAMPLE_DONE /D=7)
 for _ in $(seq 50); do [ -s "$work.bonus.log" ] && break; sleep 0.1; done
 if [ -s "$work.bonus.log" ]; then
   sed -n 's/^started /started: bonus_setup.exe /p' "$work.bonus.log"
