@@ -15,18 +15,18 @@ for p in hyperfine valgrind time; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     apt-get install -y -q --no-install-recommends "$p" >&2
 done
-. scripts/lib/windows-host.sh
-choose_windows_build
-for preset in native windows "$windows_preset"; do
+# 32-bit Wine runs under CPU emulation where the kernel runs 64-bit code only.
+[ -n "${TOBRIN_I386_EMULATION:-}" ] || exec tests/tools/i386-emulation bash "$0" "$@"
+for preset in native windows; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" >/dev/null
 done
 native=$root/build/native/bin
-win=$root/build/$windows_preset/bin
+win=$root/build/windows/bin
 
 work=$(mktemp -d)
 x_session=$root/build/native/bench-x-session
-wine_session=$root/build/$windows_preset/bench-wine-session
+wine_session=$root/build/windows/bench-wine-session
 cleanup() {
   tests/tools/x-session stop "$x_session" || true
   tests/tools/wine-session stop "$wine_session" || true
@@ -40,7 +40,7 @@ median_ms() {  # hyperfine JSON file, command index
 
 echo "# tobrin benchmark"
 echo
-echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(. /etc/os-release; echo "$PRETTY_NAME"), kernel $(uname -r), $(/usr/lib/wine/wine64 --version 2>/dev/null || true); $runs runs a command."
+echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(. /etc/os-release; echo "$PRETTY_NAME"), kernel $(uname -r), $(/usr/lib/wine/wine --version 2>/dev/null || true), 32-bit programs emulated: $TOBRIN_I386_EMULATION; $runs runs a command."
 echo
 
 # --- X11 -------------------------------------------------------------------------------------
@@ -83,7 +83,7 @@ echo "Time from start to the notice received by a listener: ${x_notice:-?} ms."
 echo
 
 # --- Windows ---------------------------------------------------------------------------------
-tests/tools/wine-session start "$wine_session" "$wine_loader"
+tests/tools/wine-session start "$wine_session" /usr/lib/wine/wine
 # shellcheck source=/dev/null
 . "$wine_session/session.env"
 mkdir -p "$work/win"
@@ -101,7 +101,7 @@ w_notice=$("$TOBRIN_WINE" "$win/tobrin_probe.exe" watch TOBRIN_BENCH '.\tobrin.e
   tr -d '\r' | sed -n 's/^notice after \([0-9.]*\) ms.*/\1/p')
 cd "$root"
 
-echo "## Windows (Wine, warm server, Xvfb): $windows_note"
+echo "## Windows (32-bit Wine, warm server, Xvfb; 32-bit programs emulated: $TOBRIN_I386_EMULATION)"
 echo
 echo "| what | median wall time |"
 echo "|---|---|"

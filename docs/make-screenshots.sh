@@ -5,14 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-. scripts/lib/windows-host.sh
-choose_windows_build
-bin=$root/build/$windows_preset/bin
-session=$root/build/$windows_preset/screenshot-session
+[ -n "${TOBRIN_I386_EMULATION:-}" ] || exec tests/tools/i386-emulation bash "$0" "$@"
+bin=$root/build/windows/bin
+session=$root/build/windows/screenshot-session
 work=$(mktemp -d)
 trap 'kill "${wm_pid:-0}" 2>/dev/null || true; tests/tools/wine-session stop "$session"; rm -rf "$work"' EXIT
 
-tests/tools/wine-session start "$session" "$wine_loader"
+tests/tools/wine-session start "$session" /usr/lib/wine/wine
 # shellcheck source=/dev/null
 . "$session/session.env"
 openbox >/dev/null 2>&1 &

@@ -8,19 +8,18 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/setup.sh
-. scripts/lib/windows-host.sh
-choose_windows_build
+# 32-bit Wine runs under CPU emulation where the kernel runs 64-bit code only.
+[ -n "${TOBRIN_I386_EMULATION:-}" ] || exec tests/tools/i386-emulation bash "$0" "$@"
 
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" >/dev/null
 }
-build windows  # the deliverable, always
-[ "$windows_preset" = windows ] || build "$windows_preset"
-bin=$root/build/$windows_preset/bin
+build windows
+bin=$root/build/windows/bin
 
 work=$(mktemp -d)
-session=$root/build/$windows_preset/example-session
+session=$root/build/windows/example-session
 x_session=$root/build/native/example-x-session
 cleanup() {
   tests/tools/wine-session stop "$session" || true
@@ -33,13 +32,15 @@ cp example/tobrin.ini "$work/"
 cp "$bin/tobrin.exe" "$work/"
 cp "$bin/tobrin_bonus_standin.exe" "$work/bonus_setup.exe"
 
-tests/tools/wine-session start "$session" "$wine_loader"
+tests/tools/wine-session start "$session" /usr/lib/wine/wine
 # shellcheck source=/dev/null
 . "$session/session.env"
 TOBRIN_STANDIN_LOG=$("$TOBRIN_WINE" winepath -w "$work.bonus.log" 2>/dev/null)
 export TOBRIN_STANDIN_LOG
 
-echo "== Windows: $windows_note"
+emulation=""
+[ "$TOBRIN_I386_EMULATION" = none ] || emulation=", emulated by $TOBRIN_I386_EMULATION"
+echo "== Windows: tobrin.exe (32-bit) under 32-bit Wine$emulation"
 echo "Folder: example/ (tobrin.ini: $(grep '^Command=' example/tobrin.ini))"
 echo "Command line: tobrin.exe /M=TOBRIN_EXAMPLE_DONE /D=7"
 echo

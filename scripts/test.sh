@@ -4,29 +4,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-. scripts/lib/windows-host.sh
-choose_windows_build
 
+# Configures, builds and tests one preset; words after the name wrap the test run.
 run_preset() {
   cmake --preset "$1"
   cmake --build --preset "$1"
-  shift
-  ctest --preset "$@"
+  "${@:2}" ctest --preset "$1"
 }
 
 # Core, framework, the recording platform's contract and the X11 program, natively; then the
 # same suites under AddressSanitizer and UndefinedBehaviorSanitizer.
-run_preset native native
-run_preset sanitize sanitize
+run_preset native
+run_preset sanitize
 # Every parser of outside text, fuzzed for a bounded time each.
-run_preset fuzz fuzz
+run_preset fuzz
 
-# The deliverable, tobrin.exe (32-bit). Its own checks always run; its tests run under Wine
-# where the machine can execute 32-bit code.
-if [ "$windows_preset" = windows ]; then
-  run_preset windows windows
-else
-  echo "NOTE: $windows_note; tobrin.exe itself gets its static checks only." >&2
-  run_preset windows windows -L static
-  run_preset windows-x64 windows-x64
-fi
+# The deliverable, tobrin.exe (32-bit): its image checks, then every Wine suite on it, under
+# 32-bit Wine; on a kernel that runs 64-bit code only, with the 32-bit programs under CPU emulation.
+run_preset windows tests/tools/i386-emulation

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the built tobrin.exe itself: a 32- or 64-bit Windows GUI program that imports only
+"""Checks the built tobrin.exe itself: a 32-bit Windows GUI program (PE32) that imports only
 system DLLs, whose resources are the string table, icon groups 101 and 103 with their images,
 and a version block 1.5.0.1.
 
-Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER PE_MAGIC
-       (PE_MAGIC: 010b for a 32-bit image, 020b for a 64-bit one)
+Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER
 """
 import re
 import struct
@@ -59,11 +58,11 @@ def string_rows(header):
 
 
 def main():
-    exe, objdump, windres, header, magic = sys.argv[1:6]
+    exe, objdump, windres, header = sys.argv[1:5]
 
     headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True,
                              check=True).stdout
-    check(re.search(r"Magic\s+" + magic, headers), f"the image's magic is not {magic}")
+    check(re.search(r"Magic\s+010b", headers), "the image is not PE32 (magic 010b)")
     check(re.search(r"Subsystem\s+00000002", headers), "not a Windows GUI program")
     dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
     check(dlls and dlls <= SYSTEM_DLLS, f"imports beyond the system DLLs: {sorted(dlls)}")
