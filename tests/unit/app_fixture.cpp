@@ -46,6 +46,12 @@ Log MissingBoxTexts() {
   };
 }
 
+std::string LogText(const Log& log) {
+  std::string text;
+  for (const std::string& line : log) text += line + "\n";
+  return text;
+}
+
 Log Concat(std::initializer_list<Log> parts) {
   Log all;
   for (const Log& part : parts) all.insert(all.end(), part.begin(), part.end());

@@ -12,6 +12,14 @@ namespace tobrin::test {
 
 using Log = std::vector<std::string>;
 
+// A call log as one text, a call a line: compared as texts, two logs that differ print a
+// line-by-line diff that points at the call that is missing, extra or different.
+std::string LogText(const Log& log);
+
+// Compares a whole call log with the expected one.
+#define EXPECT_LOG_EQ(actual, expected) \
+  EXPECT_EQ(::tobrin::test::LogText(actual), ::tobrin::test::LogText(expected))
+
 // One application object on a fresh recording platform, with the notice globals cleared.
 class AppTest : public ::testing::Test {
  protected:

@@ -47,7 +47,7 @@ TEST_P(StartResultTest, ShowsTheBoxOfTheStartResultOwnedByTheMainWindow) {
   if (GetParam().box != nullptr) {
     expected.push_back("MessageBoxA(" + Handle(hWndMain) + ", " + GetParam().box);
   }
-  EXPECT_EQ(platform.TakeLog(), expected);
+  EXPECT_LOG_EQ(platform.TakeLog(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, StartResultTest,
@@ -71,9 +71,9 @@ TEST_P(MissingCommandTest, ShowsTheMissingCommandBoxAndStartsNothing) {
 
   app.InstallBonus();
 
-  EXPECT_EQ(platform.TakeLog(), Concat({LaunchPrelude(R"(0 "")"),
-                                        MissingBoxTexts(),
-                                        {std::string("MessageBoxA(null, ") + kMissingBox}}));
+  EXPECT_LOG_EQ(platform.TakeLog(), Concat({LaunchPrelude(R"(0 "")"),
+                                            MissingBoxTexts(),
+                                            {std::string("MessageBoxA(null, ") + kMissingBox}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,9 +93,11 @@ TEST_F(InstallBonusTest, StartsTheCommandUnchangedWithItsArguments) {
 
   app.InstallBonus();
 
-  const Log log = platform.TakeLog();
-  ASSERT_EQ(log.size(), 7u);
-  EXPECT_EQ(log[6], "WinExec(" + Quote(command.c_str()) + ", 1) -> 33");
+  EXPECT_LOG_EQ(
+      platform.TakeLog(),
+      Concat({LaunchPrelude(std::to_string(command.size()) + " " + Quote(command.c_str())),
+              MissingBoxTexts(),
+              {"WinExec(" + Quote(command.c_str()) + ", 1) -> 33"}}));
 }
 
 struct LengthCase {
@@ -117,10 +119,11 @@ TEST_P(CommandLengthTest, StartsAtMost259Characters) {
   app.InstallBonus();
 
   const std::string started = command.substr(0, GetParam().nStarted);
-  EXPECT_EQ(platform.TakeLog(),
-            Concat({LaunchPrelude(std::to_string(started.size()) + " " + Quote(started.c_str())),
-                    MissingBoxTexts(),
-                    {"WinExec(" + Quote(started.c_str()) + ", 1) -> 33"}}));
+  EXPECT_LOG_EQ(
+      platform.TakeLog(),
+      Concat({LaunchPrelude(std::to_string(started.size()) + " " + Quote(started.c_str())),
+              MissingBoxTexts(),
+              {"WinExec(" + Quote(started.c_str()) + ", 1) -> 33"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CommandLengthTest,
@@ -133,7 +136,10 @@ TEST_F(InstallBonusTest, BoxesHaveNoOwnerWithoutAMainWindow) {
 
   app.InstallBonus();
 
-  EXPECT_EQ(platform.TakeLog().back(), std::string("MessageBoxA(null, ") + kNotFoundBox);
+  EXPECT_LOG_EQ(platform.TakeLog(), Concat({LaunchPrelude(R"(11 "missing.exe")"),
+                                            MissingBoxTexts(),
+                                            {R"(WinExec("missing.exe", 1) -> 2)",
+                                             std::string("MessageBoxA(null, ") + kNotFoundBox}}));
 }
 
 TEST_F(InstallBonusTest, MissingCommandBoxIsOwnedByTheMainWindow) {
@@ -141,11 +147,14 @@ TEST_F(InstallBonusTest, MissingCommandBoxIsOwnedByTheMainWindow) {
 
   app.InstallBonus();
 
-  EXPECT_EQ(platform.TakeLog().back(), "MessageBoxA(" + Handle(hWndMain) + ", " + kMissingBox);
+  EXPECT_LOG_EQ(platform.TakeLog(),
+                Concat({LaunchPrelude(R"(0 "")"),
+                        MissingBoxTexts(),
+                        {"MessageBoxA(" + Handle(hWndMain) + ", " + kMissingBox}}));
 }
 
 TEST_F(InstallBonusTest, UsesNoHeapMemory) {
-  MakeMainWindow();
+  const HWND hWndMain = MakeMainWindow();
   platform.AddFile(kIni, "[Bonus]\nCommand=missing.exe\n");
   platform.QueueWinExecResult(2);
 
@@ -156,7 +165,11 @@ TEST_F(InstallBonusTest, UsesNoHeapMemory) {
     nAllocations = counted.Count();
   }
   EXPECT_EQ(nAllocations, 0u);
-  EXPECT_EQ(platform.TakeLog().size(), 8u);
+  EXPECT_LOG_EQ(platform.TakeLog(),
+                Concat({LaunchPrelude(R"(11 "missing.exe")"),
+                        MissingBoxTexts(),
+                        {R"(WinExec("missing.exe", 1) -> 2)",
+                         "MessageBoxA(" + Handle(hWndMain) + ", " + kNotFoundBox}}));
 }
 
 }  // namespace

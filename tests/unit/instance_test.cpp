@@ -19,11 +19,11 @@ TEST_F(ActivateTest, MinimizedCopyIsOnlyShownNormally) {
 
   app.ActivateRunningCopy(hWndRunning);
 
-  EXPECT_EQ(platform.TakeLog(), (Log{
-                                    "GetLastActivePopup(" + running + ") -> " + Handle(hWndBox),
-                                    "IsIconic(" + running + ") -> 1",
-                                    "ShowWindow(" + running + ", 1) -> 1",
-                                }));
+  EXPECT_LOG_EQ(platform.TakeLog(), (Log{
+                                        "GetLastActivePopup(" + running + ") -> " + Handle(hWndBox),
+                                        "IsIconic(" + running + ") -> 1",
+                                        "ShowWindow(" + running + ", 1) -> 1",
+                                    }));
   EXPECT_FALSE(platform.FindByHandle(hWndRunning)->iconic);
 }
 
@@ -53,7 +53,7 @@ TEST_P(ActivatePopupTest, BringsTheCopyAndADistinctPopupToTheFront) {
     expected.push_back("SetForegroundWindow(" + Handle(hWndBox) + ") -> 1");
     expected.push_back("BringWindowToTop(" + Handle(hWndBox) + ") -> 1");
   }
-  EXPECT_EQ(platform.TakeLog(), expected);
+  EXPECT_LOG_EQ(platform.TakeLog(), expected);
   const HWND hWndFront = GetParam() == Popup::Distinct ? hWndBox : hWndRunning;
   EXPECT_EQ(platform.ForegroundWindow(), hWndFront);
   EXPECT_EQ(platform.TopWindow(), hWndFront);
@@ -75,7 +75,7 @@ TEST_F(HiddenWindowTest, MakesAHiddenScreenSizedFrameTitledFreeBonus) {
 
   ASSERT_NE(app.m_pMainWnd, nullptr);
   const HWND hWnd = app.m_pMainWnd->m_hWnd;
-  EXPECT_EQ(
+  EXPECT_LOG_EQ(
       platform.TakeLog(),
       (Log{
           "GetDesktopWindow() -> 0x10010",
@@ -101,12 +101,17 @@ TEST_F(HiddenWindowTest, ReusesARegisteredClassAndDoesWithoutAMissingIcon) {
 
   app.CreateHiddenMainWindow();
 
-  const Log log = platform.TakeLog();
-  ASSERT_EQ(log.size(), 5u);
-  EXPECT_EQ(log[2], "LoadIconA(0x400000, 101) -> null");
-  EXPECT_EQ(log[3], R"(GetClassInfoA(0x400000, "Afx:400000:0:0:0:0") -> 1)");
-  EXPECT_EQ(log[4].rfind(R"(CreateWindowExA(0x0, "Afx:400000:0:0:0:0", "Free Bonus")", 0), 0u);
-  EXPECT_NE(app.m_pMainWnd, nullptr);
+  ASSERT_NE(app.m_pMainWnd, nullptr);
+  EXPECT_LOG_EQ(
+      platform.TakeLog(),
+      (Log{
+          "GetDesktopWindow() -> 0x10010",
+          "GetWindowRect(0x10010) -> 1 {-100, -50, 1820, 1030}",
+          "LoadIconA(0x400000, 101) -> null",
+          R"(GetClassInfoA(0x400000, "Afx:400000:0:0:0:0") -> 1)",
+          R"(CreateWindowExA(0x0, "Afx:400000:0:0:0:0", "Free Bonus", 0xcf0000, -100, -50, 1920, 1080, null, null, 0x400000, null) -> )" +
+              Handle(app.m_pMainWnd->m_hWnd),
+      }));
 }
 
 TEST_F(HiddenWindowTest, FailedCreateLeavesNoMainWindow) {
@@ -115,9 +120,16 @@ TEST_F(HiddenWindowTest, FailedCreateLeavesNoMainWindow) {
   app.CreateHiddenMainWindow();
 
   EXPECT_EQ(app.m_pMainWnd, nullptr);
-  EXPECT_EQ(
-      platform.TakeLog().back(),
-      R"(CreateWindowExA(0x0, "Afx:400000:0:0:0:1065", "Free Bonus", 0xcf0000, -100, -50, 1920, 1080, null, null, 0x400000, null) -> null)");
+  EXPECT_LOG_EQ(
+      platform.TakeLog(),
+      (Log{
+          "GetDesktopWindow() -> 0x10010",
+          "GetWindowRect(0x10010) -> 1 {-100, -50, 1820, 1030}",
+          "LoadIconA(0x400000, 101) -> 0x1065",
+          R"(GetClassInfoA(0x400000, "Afx:400000:0:0:0:1065") -> 0)",
+          R"(RegisterClassA(style 0x0, instance 0x400000, icon 0x1065, cursor null, background null, "Afx:400000:0:0:0:1065") -> 0xc100)",
+          R"(CreateWindowExA(0x0, "Afx:400000:0:0:0:1065", "Free Bonus", 0xcf0000, -100, -50, 1920, 1080, null, null, 0x400000, null) -> null)",
+      }));
   EXPECT_EQ(platform.WindowCount(), 0u);
 }
 
@@ -127,7 +139,7 @@ TEST_F(HiddenWindowTest, DestroyingTheWindowClearsTheMainWindowPointer) {
   EXPECT_TRUE(app.m_pMainWnd->DestroyWindow());
 
   EXPECT_EQ(app.m_pMainWnd, nullptr);
-  EXPECT_EQ(platform.TakeLog(), (Log{"DestroyWindow(" + Handle(hWnd) + ") -> 1"}));
+  EXPECT_LOG_EQ(platform.TakeLog(), (Log{"DestroyWindow(" + Handle(hWnd) + ") -> 1"}));
   EXPECT_EQ(platform.FindByHandle(hWnd), nullptr);
 }
 
@@ -148,7 +160,8 @@ TEST_F(HiddenWindowTest, FrameThatCannotBeAllocatedThrowsAMemoryException) {
     EXPECT_THROW(app.CreateHiddenMainWindow(), CMemoryException);
   }
   EXPECT_EQ(app.m_pMainWnd, nullptr);
-  EXPECT_EQ(platform.TakeLog().back(), "GetWindowRect(0x10010) -> 1 {-100, -50, 1820, 1030}");
+  EXPECT_LOG_EQ(platform.TakeLog(), (Log{"GetDesktopWindow() -> 0x10010",
+                                         "GetWindowRect(0x10010) -> 1 {-100, -50, 1820, 1030}"}));
 }
 
 }  // namespace

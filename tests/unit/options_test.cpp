@@ -103,7 +103,7 @@ TEST_P(ReadOptionsTest, RegistersTheNameAndPostsTheNoticeAsTheTableSays) {
     expected.push_back("PostMessageA(0xffff, 0xc000, 0, " + std::to_string(*GetParam().notice) +
                        ") -> 1");
   }
-  EXPECT_EQ(platform.TakeLog(), expected);
+  EXPECT_LOG_EQ(platform.TakeLog(), expected);
   if (GetParam().notice) {
     EXPECT_EQ(g_lNoticeData, *GetParam().notice);
   }
@@ -146,7 +146,7 @@ TEST_F(AppTest, RefusedNameEndsReadingWithoutLookingForD) {
 
   EXPECT_EQ(g_nNoticeMessage, 0u);
   EXPECT_EQ(g_lNoticeData, 0);
-  EXPECT_EQ(platform.TakeLog(), (Log{R"(RegisterWindowMessageA("BAD") -> 0x0)"}));
+  EXPECT_LOG_EQ(platform.TakeLog(), (Log{R"(RegisterWindowMessageA("BAD") -> 0x0)"}));
 }
 
 TEST_F(AppTest, RejectedDKeepsTheRegisteredNumber) {
@@ -181,7 +181,7 @@ TEST_F(AppTest, DThatCannotBeCopiedMeansNoNotice) {
   EXPECT_EQ(g_nNoticeMessage, 0xC000u);
   EXPECT_EQ(g_lNoticeData, 0);
   PostCompletionNotice();
-  EXPECT_EQ(platform.TakeLog(), (Log{R"(RegisterWindowMessageA("DONE") -> 0xc000)"}));
+  EXPECT_LOG_EQ(platform.TakeLog(), (Log{R"(RegisterWindowMessageA("DONE") -> 0xc000)"}));
 }
 
 TEST_F(AppTest, NoticeNeedsBothValues) {

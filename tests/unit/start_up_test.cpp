@@ -58,8 +58,8 @@ TEST_F(StartUpTest, WithoutOptionsMakesTheWindowLaunchesAndPostsNothing) {
 
   EXPECT_EQ(Run(""), 0);
 
-  EXPECT_EQ(platform.TakeLog(),
-            Concat({Entry(), Lookup("null"), MakeWindow(), Launch("setup.exe"), Exit(true)}));
+  EXPECT_LOG_EQ(platform.TakeLog(),
+                Concat({Entry(), Lookup("null"), MakeWindow(), Launch("setup.exe"), Exit(true)}));
   EXPECT_EQ(app.m_pMainWnd, nullptr);
   EXPECT_EQ(platform.WindowCount(), 0u);
   EXPECT_EQ(platform.ErrorMode(), 0x8001u);
@@ -78,8 +78,8 @@ TEST_F(StartUpTest, KeepsTheErrorModeItFinds) {
 struct LaunchOutcome {
   const char* name;
   const char* iniText;  // null: no configuration file
-  UINT uStartResult;
-  std::size_t nBoxes;
+  UINT uStartResult;    // what WinExec returns, if it is called
+  const char* box;      // the box's text, caption and style, null for none
 };
 
 void PrintTo(const LaunchOutcome& c, std::ostream* os) { *os << c.name; }
@@ -93,32 +93,37 @@ TEST_P(NoticeAfterLaunchTest, PostsTheNoticeAfterTheLaunchHasReturned) {
 
   EXPECT_EQ(Run("/M=TOBRIN_DONE /D=7"), 0);
 
-  const Log log = platform.TakeLog();
-  ASSERT_GE(log.size(), 5u);
-  EXPECT_EQ(log[2], R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)");
-  EXPECT_EQ(log[3], R"(FindWindowA(null, "Free Bonus") -> null)");
-  std::size_t nBoxes = 0;
-  std::size_t nLastBox = 0;
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i].rfind("MessageBoxA(" + FirstWindow(), 0) == 0) {
-      ++nBoxes;
-      nLastBox = i;
-    }
+  Log launch =
+      GetParam().iniText != nullptr
+          ? Concat({LaunchPrelude(R"(9 "setup.exe")"),
+                    MissingBoxTexts(),
+                    {R"(WinExec("setup.exe", 1) -> )" + std::to_string(GetParam().uStartResult)}})
+          : Concat({LaunchPrelude(R"(0 "")"), MissingBoxTexts()});
+  if (GetParam().box != nullptr) {
+    launch.push_back("MessageBoxA(" + FirstWindow() + ", " + GetParam().box + ") -> 1");
   }
-  EXPECT_EQ(nBoxes, GetParam().nBoxes);
-  const Log tail(log.end() - 3, log.end());
-  EXPECT_EQ(tail, Concat({{"PostMessageA(0xffff, 0xc000, 0, 7) -> 1"}, Exit(true)}));
-  if (nBoxes > 0) {
-    EXPECT_EQ(nLastBox, log.size() - 4);
-  }
+  EXPECT_LOG_EQ(platform.TakeLog(), Concat({Entry(),
+                                            {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
+                                            Lookup("null"),
+                                            MakeWindow(),
+                                            launch,
+                                            {"PostMessageA(0xffff, 0xc000, 0, 7) -> 1"},
+                                            Exit(true)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, NoticeAfterLaunchTest,
-    ::testing::Values(LaunchOutcome{"Started", "[Bonus]\nCommand=setup.exe\n", 33, 0},
-                      LaunchOutcome{"Missing", nullptr, 33, 1},
-                      LaunchOutcome{"NotFound", "[Bonus]\nCommand=setup.exe\n", 2, 1},
-                      LaunchOutcome{"BadFormat", "[Bonus]\nCommand=setup.exe\n", 11, 1}),
+    ::testing::Values(
+        LaunchOutcome{"Started", "[Bonus]\nCommand=setup.exe\n", 33, nullptr},
+        LaunchOutcome{
+            "Missing", nullptr, 33,
+            R"("Your Free Bonus could not be installed!", "Unable to Install Free Bonus", 0x40)"},
+        LaunchOutcome{
+            "NotFound", "[Bonus]\nCommand=setup.exe\n", 2,
+            R"("Unable to locate Free Bonus installation program.\nAssure that the proper disc in in the drive and try again.", "Free Bonus", 0x10)"},
+        LaunchOutcome{
+            "BadFormat", "[Bonus]\nCommand=setup.exe\n", 11,
+            R"("Error loading file.\nRestart Windows and try again.", "Free Bonus", 0x10)"}),
     [](const ::testing::TestParamInfo<LaunchOutcome>& info) { return info.param.name; });
 
 TEST_F(StartUpTest, RunningCopyIsActivatedAndNothingIsLaunched) {
@@ -127,16 +132,16 @@ TEST_F(StartUpTest, RunningCopyIsActivatedAndNothingIsLaunched) {
 
   EXPECT_EQ(Run("/M=TOBRIN_DONE /D=3"), 0);
 
-  EXPECT_EQ(platform.TakeLog(), Concat({Entry(),
-                                        {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
-                                        Lookup(running),
-                                        {
-                                            "GetLastActivePopup(" + running + ") -> " + running,
-                                            "IsIconic(" + running + ") -> 0",
-                                            "SetForegroundWindow(" + running + ") -> 1",
-                                            "BringWindowToTop(" + running + ") -> 1",
-                                            "PostMessageA(0xffff, 0xc000, 0, 3) -> 1",
-                                        }}));
+  EXPECT_LOG_EQ(platform.TakeLog(), Concat({Entry(),
+                                            {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
+                                            Lookup(running),
+                                            {
+                                                "GetLastActivePopup(" + running + ") -> " + running,
+                                                "IsIconic(" + running + ") -> 0",
+                                                "SetForegroundWindow(" + running + ") -> 1",
+                                                "BringWindowToTop(" + running + ") -> 1",
+                                                "PostMessageA(0xffff, 0xc000, 0, 3) -> 1",
+                                            }}));
   EXPECT_EQ(platform.WindowCount(), 1u);
   EXPECT_EQ(app.GetDialogBkColor(), RGB(255, 255, 255));
 }
@@ -147,8 +152,8 @@ TEST_F(StartUpTest, RejectedOptionsEndTheRunWithoutAWordOrAWindow) {
 
   EXPECT_EQ(Run("/M=TOBRIN_DONE /D=0"), 0);
 
-  EXPECT_EQ(platform.TakeLog(),
-            Concat({Entry(), {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"}}));
+  EXPECT_LOG_EQ(platform.TakeLog(),
+                Concat({Entry(), {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"}}));
 }
 
 struct HalfNotice {
@@ -169,8 +174,8 @@ TEST_P(HalfNoticeTest, RunsInFullAndPostsNothing) {
   if (GetParam().bRegisters) {
     registration.push_back(R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)");
   }
-  EXPECT_EQ(platform.TakeLog(), Concat({Entry(), registration, Lookup("null"), MakeWindow(),
-                                        Launch("setup.exe"), Exit(true)}));
+  EXPECT_LOG_EQ(platform.TakeLog(), Concat({Entry(), registration, Lookup("null"), MakeWindow(),
+                                            Launch("setup.exe"), Exit(true)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, HalfNoticeTest,
@@ -182,13 +187,20 @@ TEST_F(StartUpTest, WindowThatCannotBeMadeLeavesBoxesWithoutOwnerAndNothingToDes
 
   EXPECT_EQ(Run("/M=TOBRIN_DONE /D=1"), 0);
 
-  const Log log = platform.TakeLog();
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(Log(log.end() - 3, log.end()),
-            (Log{std::string(R"(MessageBoxA(null, "Your Free Bonus could not be installed!", )") +
-                     R"("Unable to Install Free Bonus", 0x40) -> 1)",
-                 "PostMessageA(0xffff, 0xc000, 0, 1) -> 1",
-                 std::string("UnregisterClassA(") + kClass + ", 0x400000) -> 1"}));
+  Log window = MakeWindow();
+  window.back().replace(window.back().rfind(FirstWindow()), std::string::npos, "null");
+  EXPECT_LOG_EQ(
+      platform.TakeLog(),
+      Concat({Entry(),
+              {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
+              Lookup("null"),
+              window,
+              LaunchPrelude(R"(0 "")"),
+              MissingBoxTexts(),
+              {std::string(R"(MessageBoxA(null, "Your Free Bonus could not be installed!", )") +
+                   R"("Unable to Install Free Bonus", 0x40) -> 1)",
+               "PostMessageA(0xffff, 0xc000, 0, 1) -> 1"},
+              Exit(false)}));
   EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
@@ -200,7 +212,7 @@ TEST_F(StartUpTest, OutOfMemoryForTheWindowEndsTheRunWithoutLaunchOrNotice) {
     nExitCode = Run("/M=TOBRIN_DONE /D=1");
   }
   EXPECT_EQ(nExitCode, 1);
-  EXPECT_EQ(
+  EXPECT_LOG_EQ(
       platform.TakeLog(),
       Concat({Entry(),
               {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
@@ -215,11 +227,13 @@ TEST_F(StartUpTest, RefusedWindowClassEndsTheRunWithoutLaunchOrNoticeAndFreesThe
 
   EXPECT_EQ(Run("/M=TOBRIN_DONE /D=1"), 1);
 
-  const Log log = platform.TakeLog();
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.back(), std::string("RegisterClassA(style 0x0, instance 0x400000, icon 0x1065, "
-                                    "cursor null, background null, ") +
-                            kClass + ") -> 0x0");
+  Log window = MakeWindow();
+  window.pop_back();  // no window is made
+  window.back().replace(window.back().rfind("0xc100"), std::string::npos, "0x0");
+  EXPECT_LOG_EQ(platform.TakeLog(), Concat({Entry(),
+                                            {R"(RegisterWindowMessageA("TOBRIN_DONE") -> 0xc000)"},
+                                            Lookup("null"),
+                                            window}));
   EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
