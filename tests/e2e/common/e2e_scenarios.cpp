@@ -1,0 +1,300 @@
+// The scenarios of the real tobrin, run as a separate program and watched from this one: written
+// once, run by the Win32 suite under Wine and by the X11 suite on an X display.
+#include <climits>
+#include <cstdio>
+#include <set>
+
+#include "e2e_fixture.h"
+
+namespace tobrin::e2e {
+namespace {
+
+TEST_P(BoxTest, ShowsTheBoxOwnedByTheHiddenWindowAndStartsNothing) {
+  if (GetParam().arrange) GetParam().arrange(m_folder);
+  if (!GetParam().ini.empty()) m_folder.Write("tobrin.ini", Ini(GetParam().ini));
+  auto tobrin = StartTobrin();
+
+  const WindowId box = WaitForBox(*tobrin);
+  ASSERT_NE(box, 0u) << "no box was shown";
+  const BoxSeen seen = harness().ReadBox(box);
+  EXPECT_EQ(seen.caption, GetParam().caption);
+  EXPECT_EQ(seen.text, GetParam().text);
+  EXPECT_EQ(seen.icon, GetParam().icon);
+  harness().ExpectShownAsTobrinShowsIt(seen);
+  EXPECT_TRUE(tobrin->Running());
+
+  harness().Close(box, GetParam().press);
+  ExpectExitsWithZero(*tobrin);
+  EXPECT_TRUE(harness().WindowsTitled("Free Bonus").empty());
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+void WriteNoProgram(Folder& folder) { folder.Write("not-a-program.exe", "no program\n", true); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoxTest,
+    ::testing::Values(
+        BoxCase{"NoFile", nullptr, "", kMissingCaption, kMissingText, "information", Press::Return},
+        BoxCase{"NoSection", nullptr, "[Other]\nCommand={standin}\n", kMissingCaption, kMissingText,
+                "information", Press::Space},
+        BoxCase{"NoKey", nullptr, "[Bonus]\nProgram={standin}\n", kMissingCaption, kMissingText,
+                "information", Press::Escape},
+        BoxCase{"EmptyValue", nullptr, "[Bonus]\nCommand=\n", kMissingCaption, kMissingText,
+                "information", Press::Click},
+        BoxCase{"ProgramNotFound", nullptr, "[Bonus]\nCommand=no-such-bonus.exe /q\n",
+                "Free Bonus", kNotFoundText, "error", Press::Close},
+        BoxCase{"FolderNotFound", nullptr, "[Bonus]\nCommand={./no-such-folder/setup.exe}\n",
+                "Free Bonus", kNotFoundText, "error", Press::Return},
+        BoxCase{"BadFormat", WriteNoProgram, "[Bonus]\nCommand={./not-a-program.exe}\n",
+                "Free Bonus", kBadFormatText, "error", Press::Space}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndTest, StartsTheCommandWithItsArgumentsAndDoesNotWaitForIt) {
+  const std::string command = harness().StandIn() + " \"a b\"  c /q";
+  Configure(command);
+  harness().SetEnvironment("TOBRIN_STANDIN_SLEEP_MS", "4000");
+  harness().Listen(kNoticeName);
+
+  auto tobrin = StartTobrin(NoticeArguments(5));
+  ExpectExitsWithZero(*tobrin);
+
+  // tobrin is gone while the bonus program still runs (it runs for four seconds).
+  const std::vector<std::string> run = StandInRun(command);
+  const std::vector<std::string> atExit = StandInLines();
+  EXPECT_LT(atExit.size(), run.size()) << "tobrin waited for the bonus program";
+  EXPECT_EQ(atExit, std::vector<std::string>(run.begin(), run.begin() + atExit.size()));
+  harness().PumpUntil([&] { return !harness().Notices().empty(); }, 2000);
+  ASSERT_EQ(harness().Notices().size(), 1u);
+  EXPECT_EQ(harness().Notices()[0].wParam, 0);
+  EXPECT_EQ(harness().Notices()[0].lParam, 5);
+  WaitForStandIn(run.size());
+  EXPECT_EQ(StandInLines(), run);
+}
+
+TEST_F(EndToEndTest, StartsAtMost259CharactersOfALongerCommand) {
+  std::string command = harness().StandIn() + " ";
+  command.append(300 - command.size(), 'x');
+  Configure(command);
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+
+  const std::vector<std::string> run = StandInRun(command.substr(0, 259));
+  WaitForStandIn(run.size());
+  EXPECT_EQ(StandInLines(), run);
+}
+
+TEST_F(EndToEndTest, SecondCopyBringsTheFirstCopysBoxToTheFrontAndLaunchesNothing) {
+  auto first = StartTobrin();  // no configuration: it shows the missing-command box
+  const WindowId box = WaitForBox(*first);
+  ASSERT_NE(box, 0u);
+
+  Folder secondFolder;
+  Prepare(secondFolder);
+  secondFolder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
+  harness().Listen(kNoticeName);
+  // The focus elsewhere, so that the second copy has to bring the box back.
+  const WindowId other = harness().MakeWindow("Somebody else", false);
+  harness().PutInFront(other);
+
+  auto second = StartTobrin(NoticeArguments(9), secondFolder);
+  ExpectExitsWithZero(*second);
+
+  harness().PumpUntil([&] { return !harness().Notices().empty(); }, 2000);
+  ASSERT_EQ(harness().Notices().size(), 1u);
+  EXPECT_EQ(harness().Notices()[0].lParam, 9);
+  EXPECT_TRUE(harness().PumpUntil([&] { return harness().IsInFront(box); }, 3000))
+      << "the box was not brought to the front";
+  EXPECT_EQ(harness().WindowsTitled("Free Bonus").size(), 1u);  // the first copy's only
+  EXPECT_TRUE(first->Running());
+  EXPECT_TRUE(StandInLines().empty());
+  EXPECT_EQ(FilesIn(secondFolder.Path()), secondFolder.Expected());
+
+  harness().Close(box, Press::Return);
+  ExpectExitsWithZero(*first);
+  EXPECT_EQ(harness().Notices().size(), 1u);  // the first copy was asked for none
+  harness().DestroyWindow(other);
+}
+
+TEST_F(EndToEndTest, MinimizedStrangerTitledFreeBonusIsShownNormallyInstead) {
+  Configure(harness().StandIn());
+  const WindowId stranger = harness().MakeWindow("Free Bonus", /*minimized=*/true);
+  ASSERT_TRUE(harness().IsMinimized(stranger));
+
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+
+  EXPECT_TRUE(harness().PumpUntil([&] { return harness().IsShownNormally(stranger); }, 3000));
+  EXPECT_TRUE(StandInLines().empty());
+  harness().DestroyWindow(stranger);
+}
+
+struct NoticeCase {
+  const char* data;
+  long lParam;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << "/D=" << c.data; }
+
+class NoticeTest : public EndToEndTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(NoticeTest, ArrivesOnlyAfterTheBoxWasClosed) {
+  harness().Listen(kNoticeName);
+  auto tobrin =
+      StartTobrin({std::string("/M=") + kNoticeName, std::string("/D=") + GetParam().data});
+  const WindowId box = WaitForBox(*tobrin);
+  ASSERT_NE(box, 0u);
+
+  harness().PumpUntil(nullptr, 500);
+  EXPECT_TRUE(harness().Notices().empty()) << "the notice came before the box was closed";
+
+  harness().Close(box, Press::Return);
+  ExpectExitsWithZero(*tobrin);
+  harness().PumpUntil([&] { return !harness().Notices().empty(); }, 2000);
+  ASSERT_EQ(harness().Notices().size(), 1u);
+  EXPECT_EQ(harness().Notices()[0].wParam, 0);
+  EXPECT_EQ(harness().Notices()[0].lParam, GetParam().lParam);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoticeTest,
+                         ::testing::Values(NoticeCase{"5", 5}, NoticeCase{"\" 12\"", 12},
+                                           NoticeCase{"-1", -1},
+                                           NoticeCase{"2147483648", INT_MIN}));
+
+TEST_F(EndToEndTest, RejectedValueShowsNothingLaunchesNothingAndPostsNothing) {
+  Configure(harness().StandIn());
+  harness().Listen(kNoticeName);
+
+  auto tobrin = StartTobrin(NoticeArguments(0));
+  ExpectExitsWithZero(*tobrin);
+
+  harness().PumpUntil(nullptr, 500);
+  EXPECT_TRUE(harness().Notices().empty());
+  EXPECT_TRUE(StandInLines().empty());
+}
+
+TEST_F(EndToEndTest, TwentyCopiesStartedTogetherAllEndAndEachNoticeArrivesOnce) {
+  Configure(harness().StandIn());  // the first ten copies launch, unless they find another copy
+  Folder boxFolder;                // the other ten find no command and show a box
+  Prepare(boxFolder);
+  harness().Listen(kNoticeName);
+  constexpr int kCopies = 20;
+  std::vector<std::unique_ptr<RunningTobrin>> copies;
+  std::vector<RunningTobrin*> running;
+  for (int i = 1; i <= kCopies; ++i) {
+    copies.push_back(StartTobrin(NoticeArguments(i), i <= kCopies / 2 ? m_folder : boxFolder));
+    running.push_back(copies.back().get());
+  }
+  int boxes = 0;
+  std::set<WindowId> pressed;
+  const bool allEnded = harness().PumpUntil(
+      [&] {
+        for (const WindowId box : harness().BoxesOf(running)) {
+          if (pressed.insert(box).second) {
+            harness().Close(box, Press::Return);
+            ++boxes;
+          }
+        }
+        for (auto& copy : copies) {
+          if (copy->Running()) return false;
+        }
+        return true;
+      },
+      120000);
+  ASSERT_TRUE(allEnded) << "a copy hangs";
+  for (auto& copy : copies) EXPECT_EQ(copy->ExitCode(), 0);
+
+  harness().PumpUntil([&] { return harness().Notices().size() >= kCopies; }, 3000);
+  std::multiset<long> seen;
+  for (const Notice& notice : harness().Notices()) seen.insert(notice.lParam);
+  for (int i = 1; i <= kCopies; ++i) EXPECT_EQ(seen.count(i), 1u) << "notice " << i;
+  EXPECT_EQ(harness().Notices().size(), static_cast<std::size_t>(kCopies));
+
+  harness().PumpUntil(nullptr, 1000);
+  int launches = 0;
+  for (const std::string& line : StandInLines()) launches += line.rfind("started", 0) == 0;
+  EXPECT_LE(launches, kCopies / 2);
+  std::printf("twenty copies: %d launched the bonus, %d boxes were shown\n", launches, boxes);
+  RecordProperty("launches", launches);
+  RecordProperty("boxes", boxes);
+}
+
+TEST_P(HostileTest, GivesTheStatedOutcomeAndRunsNothingElse) {
+  GetParam().arrange(m_folder, harness());
+  harness().Listen(kNoticeName);
+  auto tobrin = StartTobrin(GetParam().arguments);
+
+  if (GetParam().outcome == HostileCase::MissingBox) {
+    const WindowId box = WaitForBox(*tobrin);
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(harness().ReadBox(box).text, kMissingText);
+    harness().Close(box, Press::Return);
+  }
+  ExpectExitsWithZero(*tobrin);
+  if (GetParam().outcome == HostileCase::Started) {
+    const std::vector<std::string> run = StandInRun(GetParam().started(harness()));
+    WaitForStandIn(run.size());
+    EXPECT_EQ(StandInLines(), run);
+  } else {
+    harness().PumpUntil(nullptr, 300);
+    EXPECT_TRUE(StandInLines().empty());
+  }
+  harness().PumpUntil([&] { return !harness().Notices().empty(); },
+                      GetParam().notice != 0 ? 2000 : 300);
+  if (GetParam().notice != 0) {
+    ASSERT_EQ(harness().Notices().size(), 1u);
+    EXPECT_EQ(harness().Notices()[0].lParam, GetParam().notice);
+  } else {
+    EXPECT_TRUE(harness().Notices().empty());
+  }
+}
+
+std::string Filler(const Harness& harness, std::size_t total, char ch) {
+  return std::string(total - harness.StandIn().size() - 1, ch);
+}
+
+std::vector<HostileCase> CommonHostileCases() {
+  const std::vector<std::string> none;
+  return {
+      {"RandomMegabyte", RawIni(PseudoRandomBytes(1 << 20)), none, HostileCase::MissingBox, nullptr,
+       0},
+      {"LongLineBeforeTheSection",
+       IniOf(std::string(100000, 'x') + "\n[Bonus]\nCommand={standin} after\n"), none,
+       HostileCase::Started, StandInWith(" after"), 0},
+      {"HundredKilobyteValue", IniOf("[Bonus]\nCommand={standin} " + std::string(100000, 'v') + "\n"),
+       none, HostileCase::Started, StandInWith(" " + std::string(300, 'v')), 0},
+      {"NulAndInvalidBytes",
+       IniOf("[Bonus]\nCommand={standin} \xff\xfe\xc3(" + std::string(1, '\0') + "tail\n"), none,
+       HostileCase::Started, StandInWith(" \xff\xfe\xc3("), 0},
+      {"UnclosedQuote", IniOf("[Bonus]\nCommand={standin} \"a b\n"), none, HostileCase::Started,
+       StandInWith(" \"a b"), 0},
+      {"Value259",
+       [](Folder& folder, const Harness& harness) {
+         folder.Write("tobrin.ini", IniText(harness, "[Bonus]\nCommand={standin} " +
+                                                         Filler(harness, 259, 'n') + "\n"));
+       },
+       none, HostileCase::Started,
+       [](const Harness& harness) { return harness.StandIn() + " " + Filler(harness, 259, 'n'); },
+       0},
+      {"Value260",
+       [](Folder& folder, const Harness& harness) {
+         folder.Write("tobrin.ini", IniText(harness, "[Bonus]\nCommand={standin} " +
+                                                         Filler(harness, 260, 'n') + "\n"));
+       },
+       none, HostileCase::Started,
+       [](const Harness& harness) { return harness.StandIn() + " " + Filler(harness, 259, 'n'); },
+       0},
+      {"IniIsAFolder", [](Folder& folder, const Harness&) { folder.MakeFolder("tobrin.ini"); },
+       none, HostileCase::MissingBox, nullptr, 0},
+      {"MessageNameOf256", IniOf("[Bonus]\nCommand={standin}\n"),
+       {"/M=" + std::string(256, 'm'), "/D=6"}, HostileCase::Rejected, nullptr, 0},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HostileTest, ::testing::ValuesIn(CommonHostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tobrin::e2e
