@@ -40,9 +40,9 @@ std::string IniText(const Harness& harness, const std::string& text) {
 
 Folder::Folder() {
   // Unique among this suite's processes and runs: two copies of a suite may run at once.
-  static std::mt19937_64 s_random(std::random_device{}() ^
-                                  static_cast<std::uint64_t>(
-                                      std::chrono::steady_clock::now().time_since_epoch().count()));
+  static std::mt19937_64 s_random(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   for (;;) {
     const fs::path path = fs::temp_directory_path() / ("tobrin-e2e-" + std::to_string(s_random()));
     if (fs::create_directory(path)) {

@@ -98,7 +98,7 @@ struct HostileCase {
   std::vector<std::string> arguments;
   enum { MissingBox, Started, Rejected } outcome;
   std::function<std::string(const Harness&)> started;  // the command line started, for Started
-  long notice;                                          // the lParam expected, 0 for none
+  long notice;                                         // the lParam expected, 0 for none
 };
 inline void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 class HostileTest : public EndToEndTest, public ::testing::WithParamInterface<HostileCase> {};

@@ -57,16 +57,17 @@ INSTANTIATE_TEST_SUITE_P(States, HungStrangerTest, ::testing::Values(false, true
                          });
 
 // A command line near the longest that CreateProcess takes (32,767 characters).
-INSTANTIATE_TEST_SUITE_P(
-    Win32Inputs, HostileTest,
-    ::testing::Values(HostileCase{"CommandLineOf30000",
-                                  IniOf("[Bonus]\nCommand={standin}\n"),
-                                  {std::string("/M=") + kNoticeName, "/D=6",
-                                   std::string(30000, 'j')},
-                                  HostileCase::Started,
-                                  StandInWith(""),
-                                  6}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Win32Inputs, HostileTest,
+                         ::testing::Values(HostileCase{
+                             "CommandLineOf30000",
+                             IniOf("[Bonus]\nCommand={standin}\n"),
+                             {std::string("/M=") + kNoticeName, "/D=6", std::string(30000, 'j')},
+                             HostileCase::Started,
+                             StandInWith(""),
+                             6}),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tobrin::e2e

@@ -51,53 +51,56 @@ void WriteScript(Folder& folder, const std::string& name, const std::string& int
 
 INSTANTIATE_TEST_SUITE_P(
     X11Boxes, BoxTest,
-    ::testing::Values(
-        BoxCase{"NotExecutable",
-                [](Folder& f) { WriteScript(f, "not-executable", "/bin/sh", false); },
-                "[Bonus]\nCommand=./not-executable\n", "Free Bonus", kBadFormatText, "error",
-                Press::Click},
-        BoxCase{"Folder", [](Folder& f) { f.MakeFolder("a-folder"); },
-                "[Bonus]\nCommand=./a-folder\n", "Free Bonus", kBadFormatText, "error",
-                Press::Escape},
-        BoxCase{"MissingInterpreter",
-                [](Folder& f) { WriteScript(f, "no-interpreter", "/no/such/interpreter", true); },
-                "[Bonus]\nCommand=./no-interpreter\n", "Free Bonus", kBadFormatText, "error",
-                Press::Return},
-        // Placed by a stranger: a bare name must not find it.
-        BoxCase{"BareNameInTheCurrentFolderOnly",
-                [](Folder& f) { WriteScript(f, "planted-tool", "/bin/sh", true); },
-                "[Bonus]\nCommand=planted-tool\n", "Free Bonus", kNotFoundText, "error",
-                Press::Return},
-        BoxCase{"TobrinItself", nullptr, "[Bonus]\nCommand=tobrin /M=X /D=1\n", "Free Bonus",
-                kBadFormatText, "error", Press::Return}),
+    ::testing::Values(BoxCase{"NotExecutable",
+                              [](Folder& f) { WriteScript(f, "not-executable", "/bin/sh", false); },
+                              "[Bonus]\nCommand=./not-executable\n", "Free Bonus", kBadFormatText,
+                              "error", Press::Click},
+                      BoxCase{"Folder", [](Folder& f) { f.MakeFolder("a-folder"); },
+                              "[Bonus]\nCommand=./a-folder\n", "Free Bonus", kBadFormatText,
+                              "error", Press::Escape},
+                      BoxCase{"MissingInterpreter",
+                              [](Folder& f) {
+                                WriteScript(f, "no-interpreter", "/no/such/interpreter", true);
+                              },
+                              "[Bonus]\nCommand=./no-interpreter\n", "Free Bonus", kBadFormatText,
+                              "error", Press::Return},
+                      // Placed by a stranger: a bare name must not find it.
+                      BoxCase{"BareNameInTheCurrentFolderOnly",
+                              [](Folder& f) { WriteScript(f, "planted-tool", "/bin/sh", true); },
+                              "[Bonus]\nCommand=planted-tool\n", "Free Bonus", kNotFoundText,
+                              "error", Press::Return},
+                      BoxCase{"TobrinItself", nullptr, "[Bonus]\nCommand=tobrin /M=X /D=1\n",
+                              "Free Bonus", kBadFormatText, "error", Press::Return}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 // A pipe that nobody writes to, and arguments as long as Linux takes and far beyond Windows'.
-INSTANTIATE_TEST_SUITE_P(
-    X11Inputs, HostileTest,
-    ::testing::Values(
-        HostileCase{"IniIsAPipeWithoutWriter",
-                    [](Folder& f, const Harness&) {
-                      ::mkfifo(f.PathOf("tobrin.ini").c_str(), 0644);
-                      f.Expect("tobrin.ini");
-                    },
-                    {},
-                    HostileCase::MissingBox,
-                    nullptr,
-                    0},
-        HostileCase{"CommandLineOf32KiB",
-                    IniOf("[Bonus]\nCommand={standin}\n"),
-                    {std::string("/M=") + kNoticeName, "/D=6", std::string(32768, 'j')},
-                    HostileCase::Started,
-                    StandInWith(""),
-                    6},
-        HostileCase{"MessageNameOf32KiB",
-                    IniOf("[Bonus]\nCommand={standin}\n"),
-                    {"/M=" + std::string(32768, 'm'), "/D=6"},
-                    HostileCase::Rejected,
-                    nullptr,
-                    0}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(X11Inputs, HostileTest,
+                         ::testing::Values(HostileCase{"IniIsAPipeWithoutWriter",
+                                                       [](Folder& f, const Harness&) {
+                                                         ::mkfifo(f.PathOf("tobrin.ini").c_str(),
+                                                                  0644);
+                                                         f.Expect("tobrin.ini");
+                                                       },
+                                                       {},
+                                                       HostileCase::MissingBox,
+                                                       nullptr,
+                                                       0},
+                                           HostileCase{"CommandLineOf32KiB",
+                                                       IniOf("[Bonus]\nCommand={standin}\n"),
+                                                       {std::string("/M=") + kNoticeName, "/D=6",
+                                                        std::string(32768, 'j')},
+                                                       HostileCase::Started,
+                                                       StandInWith(""),
+                                                       6},
+                                           HostileCase{"MessageNameOf32KiB",
+                                                       IniOf("[Bonus]\nCommand={standin}\n"),
+                                                       {"/M=" + std::string(32768, 'm'), "/D=6"},
+                                                       HostileCase::Rejected,
+                                                       nullptr,
+                                                       0}),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(X11EndToEndTest, ShellSyntaxInTheCommandIsPassedLiterallyAndRunsNothingElse) {
   Configure(std::string(kStandIn) + " ; touch pwned $(touch p2) `touch p3` > out.txt");
@@ -173,7 +176,8 @@ TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameThatNoClientListNames) {
 TEST_F(X11EndToEndTest, NoticeReachesAWindowShownWhileTheBoxWaited) {
   probe().Listen(kNoticeName);
   auto tobrin = StartTobrin(NoticeArguments(5));
-  const Window box = static_cast<Window>(WaitForBox(*tobrin));  // no configuration: the missing-command box
+  const Window box =
+      static_cast<Window>(WaitForBox(*tobrin));  // no configuration: the missing-command box
   ASSERT_NE(box, 0u);
   XMapWindow(probe().display(), probe().Listener());
   ASSERT_TRUE(probe().PumpUntil([&] { return probe().IsMapped(probe().Listener()); }, 3000));
@@ -191,8 +195,8 @@ TEST_F(X11EndToEndTest, NoticeReachesAWindowShownWhileTheBoxWaited) {
 TEST_F(X11EndToEndTest, WithoutADisplayItSaysSoAndLaunchesNothing) {
   Configure(harness().StandIn());
   const std::string errors = m_folder.Path() + ".stderr";
-  const std::string command =
-      "cd '" + m_folder.Path() + "' && env -u DISPLAY '" + X11Harness::Tobrin() + "' 2>'" + errors + "'";
+  const std::string command = "cd '" + m_folder.Path() + "' && env -u DISPLAY '" +
+                              X11Harness::Tobrin() + "' 2>'" + errors + "'";
   const int status = std::system(command.c_str());
 
   EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -313,9 +317,10 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
   if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with AddressSanitizer";
   m_folder.Write("tobrin.ini", "");
   ASSERT_EQ(::truncate((m_folder.Path() + "/tobrin.ini").c_str(), 1L << 30), 0);
-  auto tobrin = StartCommand(
-      std::vector<std::string>{"/bin/sh", "-c", "ulimit -v 20000; exec \"$0\"", X11Harness::Tobrin()},
-      m_folder.Path());
+  auto tobrin =
+      StartCommand(std::vector<std::string>{"/bin/sh", "-c", "ulimit -v 20000; exec \"$0\"",
+                                            X11Harness::Tobrin()},
+                   m_folder.Path());
   const Window box = static_cast<Window>(WaitForBox(*tobrin));
   ASSERT_NE(box, 0u);
   EXPECT_EQ(probe().ReadBox(box).text, kMissingText);

@@ -81,10 +81,10 @@ std::vector<WindowId> X11Harness::BoxesOf(const std::vector<RunningTobrin*>&) {
 BoxSeen X11Harness::ReadBox(WindowId box) {
   const xprobe::BoxReport report = m_probe.ReadBox(static_cast<Window>(box));
   // What the box says it shows and what its pixels show must agree.
-  const std::string icon = report.iconProperty == report.iconOnScreen
-                               ? report.iconOnScreen
-                               : "property " + report.iconProperty + ", on screen " +
-                                     report.iconOnScreen;
+  const std::string icon =
+      report.iconProperty == report.iconOnScreen
+          ? report.iconOnScreen
+          : "property " + report.iconProperty + ", on screen " + report.iconOnScreen;
   return {box, report.caption, report.text, icon, report.owner};
 }
 
@@ -96,9 +96,8 @@ void X11Harness::ExpectShownAsTobrinShowsIt(const BoxSeen& box) {
   ASSERT_NE(box.owner, 0u);
   const Window owner = static_cast<Window>(box.owner);
   EXPECT_EQ(m_probe.WindowsTitled("Free Bonus"),
-            box.caption == "Free Bonus"
-                ? (std::vector<Window>{static_cast<Window>(box.box), owner})
-                : std::vector<Window>{owner});
+            box.caption == "Free Bonus" ? (std::vector<Window>{static_cast<Window>(box.box), owner})
+                                        : std::vector<Window>{owner});
   EXPECT_FALSE(m_probe.IsMapped(owner));
   Window root = 0;
   int x = 0, y = 0;
