@@ -70,22 +70,25 @@ class HiddenWindowTest : public AppTest {
   }
 };
 
+// The calls that make the frame on the test's screen, its window class registered anew.
+Log MakeFrameCalls(const std::string& created) {
+  return {
+      "GetDesktopWindow() -> 0x10010",
+      "GetWindowRect(0x10010) -> 1 {-100, -50, 1820, 1030}",
+      "LoadIconA(0x400000, 101) -> 0x1065",
+      R"(GetClassInfoA(0x400000, "Afx:400000:0:0:0:1065") -> 0)",
+      R"(RegisterClassA(style 0x0, instance 0x400000, icon 0x1065, cursor null, background null, "Afx:400000:0:0:0:1065") -> 0xc100)",
+      R"(CreateWindowExA(0x0, "Afx:400000:0:0:0:1065", "Free Bonus", 0xcf0000, -100, -50, 1920, 1080, null, null, 0x400000, null) -> )" +
+          created,
+  };
+}
+
 TEST_F(HiddenWindowTest, MakesAHiddenScreenSizedFrameTitledFreeBonus) {
   app.CreateHiddenMainWindow();
 
   ASSERT_NE(app.m_pMainWnd, nullptr);
   const HWND hWnd = app.m_pMainWnd->m_hWnd;
-  EXPECT_LOG_EQ(
-      platform.TakeLog(),
-      (Log{
-          "GetDesktopWindow() -> 0x10010",
-          "GetWindowRect(0x10010) -> 1 {-100, -50, 1820, 1030}",
-          "LoadIconA(0x400000, 101) -> 0x1065",
-          R"(GetClassInfoA(0x400000, "Afx:400000:0:0:0:1065") -> 0)",
-          R"(RegisterClassA(style 0x0, instance 0x400000, icon 0x1065, cursor null, background null, "Afx:400000:0:0:0:1065") -> 0xc100)",
-          R"(CreateWindowExA(0x0, "Afx:400000:0:0:0:1065", "Free Bonus", 0xcf0000, -100, -50, 1920, 1080, null, null, 0x400000, null) -> )" +
-              Handle(hWnd),
-      }));
+  EXPECT_LOG_EQ(platform.TakeLog(), MakeFrameCalls(Handle(hWnd)));
   const RecordingPlatform::Window* window = platform.FindByHandle(hWnd);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->style & WS_VISIBLE, 0u);
@@ -120,16 +123,7 @@ TEST_F(HiddenWindowTest, FailedCreateLeavesNoMainWindow) {
   app.CreateHiddenMainWindow();
 
   EXPECT_EQ(app.m_pMainWnd, nullptr);
-  EXPECT_LOG_EQ(
-      platform.TakeLog(),
-      (Log{
-          "GetDesktopWindow() -> 0x10010",
-          "GetWindowRect(0x10010) -> 1 {-100, -50, 1820, 1030}",
-          "LoadIconA(0x400000, 101) -> 0x1065",
-          R"(GetClassInfoA(0x400000, "Afx:400000:0:0:0:1065") -> 0)",
-          R"(RegisterClassA(style 0x0, instance 0x400000, icon 0x1065, cursor null, background null, "Afx:400000:0:0:0:1065") -> 0xc100)",
-          R"(CreateWindowExA(0x0, "Afx:400000:0:0:0:1065", "Free Bonus", 0xcf0000, -100, -50, 1920, 1080, null, null, 0x400000, null) -> null)",
-      }));
+  EXPECT_LOG_EQ(platform.TakeLog(), MakeFrameCalls("null"));
   EXPECT_EQ(platform.WindowCount(), 0u);
 }
 

@@ -249,9 +249,17 @@ TEST_P(HostileTest, GivesTheStatedOutcomeAndRunsNothingElse) {
   }
 }
 
-std::string Filler(const Harness& harness, std::size_t total, char ch) {
-  return std::string(total - harness.StandIn().size() - 1, ch);
+// A command of exactly `length` characters: the stand-in's name, a blank and n's.
+std::string CommandOf(const Harness& harness, std::size_t length) {
+  return harness.StandIn() + " " + std::string(length - harness.StandIn().size() - 1, 'n');
 }
+std::function<void(Folder&, const Harness&)> IniWithCommandOf(std::size_t length) {
+  return [length](Folder& folder, const Harness& harness) {
+    folder.Write("tobrin.ini",
+                 IniText(harness, "[Bonus]\nCommand=" + CommandOf(harness, length) + "\n"));
+  };
+}
+std::string CommandOf259(const Harness& harness) { return CommandOf(harness, 259); }
 
 std::vector<HostileCase> CommonHostileCases() {
   const std::vector<std::string> none;
@@ -269,22 +277,8 @@ std::vector<HostileCase> CommonHostileCases() {
        HostileCase::Started, StandInWith(" \xff\xfe\xc3("), 0},
       {"UnclosedQuote", IniOf("[Bonus]\nCommand={standin} \"a b\n"), none, HostileCase::Started,
        StandInWith(" \"a b"), 0},
-      {"Value259",
-       [](Folder& folder, const Harness& harness) {
-         folder.Write("tobrin.ini", IniText(harness, "[Bonus]\nCommand={standin} " +
-                                                         Filler(harness, 259, 'n') + "\n"));
-       },
-       none, HostileCase::Started,
-       [](const Harness& harness) { return harness.StandIn() + " " + Filler(harness, 259, 'n'); },
-       0},
-      {"Value260",
-       [](Folder& folder, const Harness& harness) {
-         folder.Write("tobrin.ini", IniText(harness, "[Bonus]\nCommand={standin} " +
-                                                         Filler(harness, 260, 'n') + "\n"));
-       },
-       none, HostileCase::Started,
-       [](const Harness& harness) { return harness.StandIn() + " " + Filler(harness, 259, 'n'); },
-       0},
+      {"Value259", IniWithCommandOf(259), none, HostileCase::Started, CommandOf259, 0},
+      {"Value260", IniWithCommandOf(260), none, HostileCase::Started, CommandOf259, 0},
       {"IniIsAFolder", [](Folder& folder, const Harness&) { folder.MakeFolder("tobrin.ini"); },
        none, HostileCase::MissingBox, nullptr, 0},
       {"MessageNameOf256",
