@@ -2,6 +2,7 @@
 // Win32 itself (under Wine in the test run).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
