@@ -74,8 +74,7 @@ class Win32Harness : public Harness {
                                        const Folder& folder) override {
     std::string commandLine = "\"" + folder.PathOf("tobrin.exe") + "\"";
     for (const std::string& argument : arguments) commandLine += " " + argument;
-    auto tobrin = std::make_unique<Win32Tobrin>(commandLine, folder.Path());
-    return tobrin;
+    return std::make_unique<Win32Tobrin>(commandLine, folder.Path());
   }
 
   std::vector<WindowId> BoxesOf(const std::vector<RunningTobrin*>& copies) override {
