@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Checks the built tobrin.exe itself: a 32-bit Windows GUI program (PE32) that imports only
 system DLLs, whose resources are the string table, icon groups 101 and 103 with their images,
-and a version block 1.5.0.1.
+and a version block of the given version (four numbers).
 
-Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER
+Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER VERSION
 """
 import re
 import struct
@@ -58,7 +58,7 @@ def string_rows(header):
 
 
 def main():
-    exe, objdump, windres, header = sys.argv[1:5]
+    exe, objdump, windres, header, version = sys.argv[1:6]
 
     headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True,
                              check=True).stdout
@@ -121,16 +121,18 @@ def main():
         check(fixed >= 0, "version block without fixed file info")
         if fixed >= 0:
             fv_ms, fv_ls, pv_ms, pv_ls = struct.unpack_from("<IIII", data, fixed + 8)
-            check((fv_ms, fv_ls, pv_ms, pv_ls) == (0x00010005, 0x00000001) * 2,
-                  "file or product version is not 1.5.0.1")
+            parts = [int(part) for part in version.split(".")]
+            wanted = ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3])
+            check((fv_ms, fv_ls, pv_ms, pv_ls) == wanted * 2,
+                  f"file or product version is not {version}")
         for key in ("FileVersion", "ProductVersion"):
             pattern = (key + "\0").encode("utf-16-le")
             at = data.find(pattern)
             check(at >= 0, f"no {key} string")
             if at >= 0:
                 value_at = (at + len(pattern) + 3) & ~3
-                value = data[value_at:value_at + 16].decode("utf-16-le").split("\0")[0]
-                check(value == "1.5.0.1", f"{key} is {value!r}, not 1.5.0.1")
+                value = data[value_at:value_at + 2 * len(version) + 2].decode("utf-16-le").split("\0")[0]
+                check(value == version, f"{key} is {value!r}, not {version}")
 
     if failures:
         print("\n".join(failures))
