@@ -1,0 +1,116 @@
+// The product's side of tobrin's completion notice, on Windows: start tobrin.exe with /M and /D,
+// then wait in this program's message loop until tobrin posts the message, or give up after a
+// while. Copy it and change the three constants.
+//
+//   notice_receiver.exe [path of tobrin.exe]      (default: tobrin.exe beside this program)
+//
+// tobrin reads .\tobrin.ini of its current folder, which it inherits from this program: start
+// it from the folder that holds tobrin.ini. The notice means that tobrin is done (it started the
+// bonus program, or the user closed its box, or a copy already running was brought forward),
+// not that the bonus is installed.
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+// Any name of your own; tobrin registers it with RegisterWindowMessage, as this program does.
+const char kMessageName[] = "TOBRIN_EXAMPLE_DONE";
+// Any number but 0 (0 asks for no notice at all). Other programs may start tobrin with the same
+// name, so check the number too.
+const LPARAM kNoticeData = 7;
+// tobrin may wait for the user to close a box before it is done: allow for that.
+const UINT kTimeoutMs = 60 * 1000;
+
+const UINT_PTR kTimeoutTimer = 1;
+UINT g_noticeMessage = 0;
+bool g_noticeReceived = false;
+WPARAM g_noticeWParam = 0;
+
+LRESULT CALLBACK ReceiverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == g_noticeMessage && lParam == kNoticeData) {
+    g_noticeReceived = true;
+    g_noticeWParam = wParam;
+    PostQuitMessage(0);
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kTimeoutTimer) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A top-level window of this program. It may stay hidden, but it must not be a message-only
+// window (parent HWND_MESSAGE): those never receive a broadcast.
+HWND CreateReceiverWindow() {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = ReceiverWindowProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "TobrinNoticeReceiver";
+  if (RegisterClassA(&windowClass) == 0) return nullptr;
+  return CreateWindowExA(0, windowClass.lpszClassName, "Notice receiver", WS_OVERLAPPEDWINDOW,
+                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                         nullptr, windowClass.hInstance, nullptr);
+}
+
+// Starts tobrin in the current folder; returns its process handle, or null.
+HANDLE StartTobrin(const char* tobrinPath) {
+  char commandLine[MAX_PATH + 128];
+  std::snprintf(commandLine, sizeof commandLine, "\"%s\" /M=%s /D=%ld", tobrinPath, kMessageName,
+                static_cast<long>(kNoticeData));
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tobrinPath = argc > 1 ? argv[1] : "tobrin.exe";
+
+  // Register the name and make the window before tobrin starts: its notice can come at once.
+  g_noticeMessage = RegisterWindowMessageA(kMessageName);
+  HWND window = CreateReceiverWindow();
+  if (g_noticeMessage == 0 || window == nullptr) {
+    std::fprintf(stderr, "cannot register %s or make a window: error %lu\n", kMessageName,
+                 GetLastError());
+    return 2;
+  }
+  HANDLE tobrin = StartTobrin(tobrinPath);
+  if (tobrin == nullptr) {
+    std::fprintf(stderr, "cannot start %s: error %lu\n", tobrinPath, GetLastError());
+    return 2;
+  }
+
+  SetTimer(window, kTimeoutTimer, kTimeoutMs, nullptr);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  KillTimer(window, kTimeoutTimer);
+
+  if (g_noticeReceived) {
+    std::printf("notice: %s, wParam %lu, lParam %ld\n", kMessageName,
+                static_cast<unsigned long>(g_noticeWParam), static_cast<long>(kNoticeData));
+  } else {
+    std::printf("notice: none within %u s\n", kTimeoutMs / 1000);
+  }
+  // The notice is tobrin's last step, so it ends right after.
+  DWORD exitCode = 0;
+  if (WaitForSingleObject(tobrin, 5000) == WAIT_OBJECT_0 && GetExitCodeProcess(tobrin, &exitCode)) {
+    std::printf("tobrin exit code: %lu\n", exitCode);
+  } else {
+    std::printf("tobrin exit code: none, still running\n");
+  }
+  CloseHandle(tobrin);
+  DestroyWindow(window);
+  return g_noticeReceived ? 0 : 1;
+}
