@@ -1,23 +1,50 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Safe to run again: apt skips what is there.
+# Installs the Debian packages that a job needs, and no more. Safe to run again: it does nothing
+# when they are all there.
+#   setup.sh example    build the programs and run the example (Wine, Xvfb, the X11 program)
+#   setup.sh package    build the programs and make the ZIP and the .deb
+#   setup.sh test       everything: build every configuration, run every test, check the packages
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest clang-format python3
+# The two builds and what runs them: mingw-w64 for tobrin.exe, 32-bit Wine on a virtual display
+# for it; the X libraries and a font for the Linux program.
+build_and_run=(
+  cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick
-  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev pkg-config fonts-dejavu-core openbox
+  wine wine32:i386 xvfb x11-utils
+  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+)
+# dpkg-shlibdeps and file find the .deb's library dependencies.
+packaging=(dpkg-dev file)
+# The test suites' tools: GoogleTest, clang for the fuzz targets, a window manager, window and
+# image tools for the end-to-end tests and screenshots, and lintian for the packages.
+testing=(
+  clang libclang-rt-14-dev googletest clang-format python3
+  xdotool imagemagick openbox lintian
 )
 
-need_install=0
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need_install=1
+packages=()
+for job in "${@:-test}"; do
+  case $job in
+    example) packages+=("${build_and_run[@]}") ;;
+    package) packages+=("${build_and_run[@]}" "${packaging[@]}") ;;
+    test) packages+=("${build_and_run[@]}" "${packaging[@]}" "${testing[@]}") ;;
+    *)
+      echo "setup.sh: unknown job '$job' (example, package or test)" >&2
+      exit 2
+      ;;
+  esac
 done
-[ "$need_install" = 1 ] || exit 0
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ "${#missing[@]}" -gt 0 ] || exit 0
 
 sudo_cmd=()
 [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
 dpkg --print-foreign-architectures | grep -qx i386 || "${sudo_cmd[@]}" dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${packages[@]}"
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

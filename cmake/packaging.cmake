@@ -1,0 +1,63 @@
+# What `cmake --install` puts where, and the packages CPack makes of it: a ZIP for vendors from the
+# Windows build, a .deb from the Linux build.
+set(CPACK_PACKAGE_NAME tobrin)
+set(CPACK_PACKAGE_VENDOR "The tobrin developers")
+set(CPACK_PACKAGE_CONTACT "tobrin developers <tobrin@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher that starts a product's bonus installation program")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+
+if(WIN32)
+  # The vendor's folder: the program, a sample INI file, the guide, and the receiving example
+  # (source and program).
+  install(TARGETS tobrin RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini ${PROJECT_SOURCE_DIR}/docs/vendor-guide.md
+          DESTINATION .)
+  install(TARGETS tobrin_notice_receiver RUNTIME DESTINATION example)
+  install(FILES ${PROJECT_SOURCE_DIR}/example/notice_receiver_win32.cpp DESTINATION example)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tobrin-${PROJECT_VERSION}-win32)
+else()
+  include(GNUInstallDirs)
+  set(doc ${CMAKE_INSTALL_DATADIR}/doc/tobrin)
+  install(TARGETS tobrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  # Debian wants the man page and the changelog compressed, without a time stamp.
+  set(generated ${CMAKE_BINARY_DIR}/generated)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/tobrin.1.in ${generated}/tobrin.1 @ONLY)
+  configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
+  foreach(file tobrin.1 changelog)
+    add_custom_command(OUTPUT ${generated}/${file}.gz
+      COMMAND gzip -9nkf ${generated}/${file}
+      DEPENDS ${generated}/${file})
+    list(APPEND compressed ${generated}/${file}.gz)
+  endforeach()
+  add_custom_target(tobrin_compressed_docs ALL DEPENDS ${compressed})
+  install(FILES ${generated}/tobrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${generated}/changelog.gz ${packaging}/copyright
+          ${PROJECT_SOURCE_DIR}/docs/vendor-guide.md DESTINATION ${doc})
+  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini
+          ${PROJECT_SOURCE_DIR}/example/notice_receiver_x11.cpp DESTINATION ${doc}/examples)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/tobrin")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Found by dpkg-shlibdeps: the C library, Xlib, XCB. Loaded with dlopen when a box is shown, so
+  # no tool sees them: Xft, and a font for it to draw with (without either, the box falls back to
+  # the server's core font).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2 (>= 2.1.0), fonts-dejavu-core")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_PACKAGE_DESCRIPTION
+      "tobrin starts the program that installs a product's \"Free Bonus\": it reads the\n"
+      "command from tobrin.ini in the current folder, starts it without waiting, and tells\n"
+      "the user in a message box when nothing is configured or the start failed. A second\n"
+      "copy brings the first one forward instead. The product's program can ask, with /M\n"
+      "and /D, to be sent a message when tobrin is done.")
+  string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+endif()
+
+include(CPack)
