@@ -8,11 +8,26 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 
+# The vendor's guide is the README's part "For vendors", so that the two never differ.
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+string(FIND "${readme}" "\n## For vendors\n" begin)
+if(begin EQUAL -1)
+  message(FATAL_ERROR "README.md has no part \"## For vendors\"")
+endif()
+math(EXPR begin "${begin} + 15")
+string(SUBSTRING "${readme}" ${begin} -1 vendors)
+string(FIND "${vendors}" "\n## " end)
+string(SUBSTRING "${vendors}" 0 ${end} vendors)
+string(REPLACE "\n### " "\n## " vendors "${vendors}")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/vendor-guide.md "# tobrin for vendors\n${vendors}\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+set(vendor_guide ${CMAKE_BINARY_DIR}/generated/vendor-guide.md)
+
 if(WIN32)
   # The vendor's folder: the program, a sample INI file, the guide, and the receiving example
   # (source and program).
   install(TARGETS tobrin RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini ${PROJECT_SOURCE_DIR}/docs/vendor-guide.md
+  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini ${vendor_guide}
           DESTINATION .)
   install(TARGETS tobrin_notice_receiver RUNTIME DESTINATION example)
   install(FILES ${PROJECT_SOURCE_DIR}/example/notice_receiver_win32.cpp DESTINATION example)
@@ -36,7 +51,7 @@ else()
   add_custom_target(tobrin_compressed_docs ALL DEPENDS ${compressed})
   install(FILES ${generated}/tobrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/changelog.gz ${packaging}/copyright
-          ${PROJECT_SOURCE_DIR}/docs/vendor-guide.md DESTINATION ${doc})
+          ${vendor_guide} DESTINATION ${doc})
   install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini
           ${PROJECT_SOURCE_DIR}/example/notice_receiver_x11.cpp DESTINATION ${doc}/examples)
 
@@ -49,15 +64,15 @@ else()
   # Found by dpkg-shlibdeps: the C library, Xlib, XCB. Loaded with dlopen when a box is shown, so
   # no tool sees them: Xft, and a font for it to draw with (without either, the box falls back to
   # the server's core font).
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2 (>= 2.1.0), fonts-dejavu-core")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, fonts-dejavu-core")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  set(CPACK_PACKAGE_DESCRIPTION
-      "tobrin starts the program that installs a product's \"Free Bonus\": it reads the\n"
-      "command from tobrin.ini in the current folder, starts it without waiting, and tells\n"
-      "the user in a message box when nothing is configured or the start failed. A second\n"
-      "copy brings the first one forward instead. The product's program can ask, with /M\n"
-      "and /D, to be sent a message when tobrin is done.")
-  string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  # Lines of at most 80 characters, as Debian's tools show them.
+  set(CPACK_PACKAGE_DESCRIPTION [=[
+tobrin starts the program that installs a product's Free Bonus: it reads the
+command from tobrin.ini in the current folder, starts it without waiting, and
+tells the user in a message box when nothing is configured or the start failed.
+A second copy brings the first one forward instead. The product's program can
+ask, with /M and /D, to be sent a message when tobrin is done.]=])
 endif()
 
 include(CPack)

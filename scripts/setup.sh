@@ -7,11 +7,11 @@
 set -euo pipefail
 
 # The two builds and what runs them: mingw-w64 for tobrin.exe, 32-bit Wine on a virtual display
-# for it; the X libraries and a font for the Linux program.
+# for it (its wineserver the 64-bit one); the X libraries and a font for the Linux program.
 build_and_run=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386 xvfb x11-utils
+  wine wine32:i386 wine64 xvfb x11-utils
   libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
 )
 # dpkg-shlibdeps and file find the .deb's library dependencies.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds every configuration and runs every test.
+# Installs what the build and the tests need, builds every configuration, runs every test, and
+# makes and checks both packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 # Configures, builds and tests one preset; words after the name wrap the test run.
 run_preset() {
@@ -22,3 +23,7 @@ run_preset fuzz
 # The deliverable, tobrin.exe (32-bit): its image checks, then every Wine suite on it, under
 # 32-bit Wine; on a kernel that runs 64-bit code only, with the 32-bit programs under CPU emulation.
 run_preset windows tests/tools/i386-emulation
+
+# The packages as their users meet them: the vendors' ZIP and the .deb, installed, run and removed.
+bash scripts/package.sh
+tests/tools/check-packages
