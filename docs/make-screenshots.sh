@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/screenshots: each kind of box that tobrin.exe shows, under Wine on
 # a virtual display with a window manager (openbox) for the title bar. Run after
-# scripts/test.sh or scripts/run-example.sh has built the Windows programs.
+# scripts/test.sh has built the Windows programs (preset windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
