@@ -1,7 +1,11 @@
 // The scenarios of the real tobrin, run as a separate program and watched from this one: written
 // once, run by the Win32 suite under Wine and by the X11 suite on an X display.
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "e2e_fixture.h"
@@ -185,15 +189,28 @@ TEST_F(EndToEndTest, TwentyCopiesStartedTogetherAllEndAndEachNoticeArrivesOnce) 
     copies.push_back(StartTobrin(NoticeArguments(i), i <= kCopies / 2 ? m_folder : boxFolder));
     running.push_back(copies.back().get());
   }
+  // A closed box's window id can come back as a later copy's box (the server reuses the id range
+  // of a client that left), so a box is known by its id only while it stays open, and one that is
+  // still open a while after its press is pressed again.
+  using Clock = std::chrono::steady_clock;
   int boxes = 0;
-  std::set<WindowId> pressed;
+  std::map<WindowId, Clock::time_point> pressed;
   const bool allEnded = harness().PumpUntil(
       [&] {
-        for (const WindowId box : harness().BoxesOf(running)) {
-          if (pressed.insert(box).second) {
-            harness().Close(box, Press::Return);
+        const std::vector<WindowId> open = harness().BoxesOf(running);
+        for (auto it = pressed.begin(); it != pressed.end();) {
+          const bool stillOpen = std::find(open.begin(), open.end(), it->first) != open.end();
+          it = stillOpen ? std::next(it) : pressed.erase(it);
+        }
+        for (const WindowId box : open) {
+          const auto seen = pressed.find(box);
+          if (seen == pressed.end()) {
             ++boxes;
+          } else if (Clock::now() - seen->second < std::chrono::seconds(2)) {
+            continue;
           }
+          pressed[box] = Clock::now();
+          harness().Close(box, Press::Return);
         }
         for (auto& copy : copies) {
           if (copy->Running()) return false;

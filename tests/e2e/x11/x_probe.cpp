@@ -94,6 +94,8 @@ BoxReport Probe::ReadBox(Window box) {
 }
 
 void Probe::PressOk(const BoxReport& box, Press how) {
+  // The box may have closed since it was found.
+  x11::XErrorGuard guard(m_display);
   XEvent event{};
   if (how == Press::Close) {
     event.xclient.type = ClientMessage;
