@@ -4,6 +4,9 @@
 //
 //   notice_receiver.exe [path of tobrin.exe]      (default: tobrin.exe beside this program)
 //
+// Build: cl /EHsc notice_receiver_win32.cpp user32.lib, or with mingw-w64:
+//        i686-w64-mingw32-g++ -std=c++17 -static notice_receiver_win32.cpp -o notice_receiver.exe
+//
 // tobrin reads .\tobrin.ini of its current folder, which it inherits from this program: start
 // it from the folder that holds tobrin.ini. The notice means that tobrin is done (it started the
 // bonus program, or the user closed its box, or a copy already running was brought forward),

@@ -4,6 +4,8 @@
 //
 //   notice_receiver [path of tobrin]      (default: tobrin, looked for in PATH)
 //
+// Build: g++ -std=c++17 notice_receiver_x11.cpp -lX11 -o notice_receiver
+//
 // tobrin reads ./tobrin.ini of its current folder, which it inherits from this program: start it
 // from the folder that holds tobrin.ini. The notice means that tobrin is done (it started the
 // bonus program, or the user closed its box, or a copy already running was brought forward), not
