@@ -19,7 +19,7 @@ string(SUBSTRING "${readme}" ${begin} -1 vendors)
 string(FIND "${vendors}" "\n## " end)
 string(SUBSTRING "${vendors}" 0 ${end} vendors)
 string(REPLACE "\n### " "\n## " vendors "${vendors}")
-file(WRITE ${CMAKE_BINARY_DIR}/generated/vendor-guide.md "# tobrin for vendors\n${vendors}\n")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/vendor-guide.md "# tobrin for vendors${vendors}\n")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
 set(vendor_guide ${CMAKE_BINARY_DIR}/generated/vendor-guide.md)
 
