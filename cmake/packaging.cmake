@@ -7,21 +7,24 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher that starts a product's bonus in
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(generated ${TOBRIN_GENERATED_DIR})
 
 # The vendor's guide is the README's part "For vendors", so that the two never differ.
 file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
-string(FIND "${readme}" "\n## For vendors\n" begin)
+set(heading "\n## For vendors")
+string(FIND "${readme}" "${heading}\n" begin)
 if(begin EQUAL -1)
   message(FATAL_ERROR "README.md has no part \"## For vendors\"")
 endif()
-math(EXPR begin "${begin} + 15")
+string(LENGTH "${heading}" skip)
+math(EXPR begin "${begin} + ${skip}")
 string(SUBSTRING "${readme}" ${begin} -1 vendors)
 string(FIND "${vendors}" "\n## " end)
 string(SUBSTRING "${vendors}" 0 ${end} vendors)
 string(REPLACE "\n### " "\n## " vendors "${vendors}")
-file(WRITE ${CMAKE_BINARY_DIR}/generated/vendor-guide.md "# tobrin for vendors${vendors}\n")
+set(vendor_guide ${generated}/vendor-guide.md)
+file(WRITE ${vendor_guide} "# tobrin for vendors${vendors}\n")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-set(vendor_guide ${CMAKE_BINARY_DIR}/generated/vendor-guide.md)
 
 if(WIN32)
   # The vendor's folder: the program, a sample INI file, the guide, and the receiving example
@@ -38,10 +41,11 @@ else()
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/tobrin)
   install(TARGETS tobrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # Debian wants the man page and the changelog compressed, without a time stamp.
-  set(generated ${CMAKE_BINARY_DIR}/generated)
+  # Debian wants the man page and the changelog compressed, without a time stamp. The changelog
+  # and the copyright name the package's contact.
   configure_file(${PROJECT_SOURCE_DIR}/docs/tobrin.1.in ${generated}/tobrin.1 @ONLY)
   configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
+  configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
   foreach(file tobrin.1 changelog)
     add_custom_command(OUTPUT ${generated}/${file}.gz
       COMMAND gzip -9nkf ${generated}/${file}
@@ -50,7 +54,7 @@ else()
   endforeach()
   add_custom_target(tobrin_compressed_docs ALL DEPENDS ${compressed})
   install(FILES ${generated}/tobrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${generated}/changelog.gz ${packaging}/copyright
+  install(FILES ${generated}/changelog.gz ${generated}/copyright
           ${vendor_guide} DESTINATION ${doc})
   install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini
           ${PROJECT_SOURCE_DIR}/example/notice_receiver_x11.cpp DESTINATION ${doc}/examples)

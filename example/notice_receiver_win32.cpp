@@ -29,11 +29,13 @@ const UINT_PTR kTimeoutTimer = 1;
 UINT g_noticeMessage = 0;
 bool g_noticeReceived = false;
 WPARAM g_noticeWParam = 0;
+LPARAM g_noticeLParam = 0;
 
 LRESULT CALLBACK ReceiverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == g_noticeMessage && lParam == kNoticeData) {
     g_noticeReceived = true;
     g_noticeWParam = wParam;
+    g_noticeLParam = lParam;
     PostQuitMessage(0);
     return 0;
   }
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
 
   if (g_noticeReceived) {
     std::printf("notice: %s, wParam %lu, lParam %ld\n", kMessageName,
-                static_cast<unsigned long>(g_noticeWParam), static_cast<long>(kNoticeData));
+                static_cast<unsigned long>(g_noticeWParam), static_cast<long>(g_noticeLParam));
   } else {
     std::printf("notice: none within %u s\n", kTimeoutMs / 1000);
   }

@@ -50,8 +50,8 @@ pid_t StartTobrin(const char* tobrinPath) {
   return pid;
 }
 
-// Waits until the notice comes or the time is up; returns whether it came, with its wParam.
-bool WaitForNotice(Display* display, Atom notice, long* wParam) {
+// Waits until the notice comes or the time is up; returns whether it came, with its data.
+bool WaitForNotice(Display* display, Atom notice, long* wParam, long* lParam) {
   const long deadline = NowMs() + kTimeoutMs;
   for (;;) {
     while (XPending(display) > 0) {
@@ -61,6 +61,7 @@ bool WaitForNotice(Display* display, Atom notice, long* wParam) {
       if (event.type == ClientMessage && message.message_type == notice && message.format == 32 &&
           message.data.l[1] == kNoticeData) {
         *wParam = message.data.l[0];
+        *lParam = message.data.l[1];
         return true;
       }
     }
@@ -107,9 +108,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   long wParam = 0;
-  const bool received = WaitForNotice(display, notice, &wParam);
+  long lParam = 0;
+  const bool received = WaitForNotice(display, notice, &wParam, &lParam);
   if (received) {
-    std::printf("notice: %s, wParam %ld, lParam %ld\n", kMessageName, wParam, kNoticeData);
+    std::printf("notice: %s, wParam %ld, lParam %ld\n", kMessageName, wParam, lParam);
   } else {
     std::printf("notice: none within %d s\n", kTimeoutMs / 1000);
   }
