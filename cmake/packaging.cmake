@@ -27,14 +27,39 @@ file(WRITE ${vendor_guide} "# tobrin for vendors${vendors}\n")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
 
 if(WIN32)
-  # The vendor's folder: the program, a sample INI file, the guide, and the receiving example
-  # (source and program).
+  # The programs link the compiler's runtime in (GCC's C++ runtime, the mingw-w64 C runtime and
+  # its threads library): their notices travel with them, taken from the Debian packages that
+  # provided the libraries.
+  set(notices ${generated}/THIRD-PARTY-NOTICES.txt)
+  file(WRITE ${notices} "tobrin.exe and example\\notice_receiver.exe contain parts of the runtime \
+libraries of the compiler that built them. Their copyright and licence terms follow, as the \
+Debian packages that provided those libraries state them.\n")
+  foreach(library libstdc++.a libpthread.a)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+                    OUTPUT_VARIABLE library_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(REAL_PATH "${library_path}" library_path)
+    execute_process(COMMAND dpkg-query -S ${library_path} OUTPUT_VARIABLE owner
+                    RESULT_VARIABLE status)
+    string(REGEX REPLACE ":.*" "" owner "${owner}")
+    set(copyright /usr/share/doc/${owner}/copyright)
+    if(NOT status EQUAL 0 OR NOT EXISTS ${copyright})
+      message(FATAL_ERROR "no copyright file for ${library_path} (package '${owner}')")
+    endif()
+    file(READ ${copyright} text)
+    file(APPEND ${notices} "\n\n==== ${library}: package ${owner} ====\n\n${text}")
+  endforeach()
+
+  # The vendor's folder: the program, a sample INI file, the guide, the licences, and the
+  # receiving example (source and program).
   install(TARGETS tobrin RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini ${vendor_guide}
+  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini ${vendor_guide} ${notices}
           DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   install(TARGETS tobrin_notice_receiver RUNTIME DESTINATION example)
   install(FILES ${PROJECT_SOURCE_DIR}/example/notice_receiver_win32.cpp DESTINATION example)
   set(CPACK_GENERATOR ZIP)
+  # Signs the staged programs when scripts/package.sh was given a certificate.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sign-staged-programs.cmake)
   set(CPACK_PACKAGE_FILE_NAME tobrin-${PROJECT_VERSION}-win32)
 else()
   include(GNUInstallDirs)

@@ -14,13 +14,15 @@ build_and_run=(
   wine wine32:i386 wine64 xvfb x11-utils
   libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
 )
-# dpkg-shlibdeps and file find the .deb's library dependencies.
-packaging=(dpkg-dev file)
+# dpkg-shlibdeps and file find the .deb's library dependencies; osslsigncode signs tobrin.exe
+# when the vendor gives a certificate.
+packaging=(dpkg-dev file osslsigncode)
 # The test suites' tools: GoogleTest, clang for the fuzz targets, a window manager, window and
-# image tools for the end-to-end tests and screenshots, and lintian for the packages.
+# image tools for the end-to-end tests and screenshots, lintian for the packages, openssl for a
+# throwaway signing certificate, diffoscope to name what differs between two builds.
 testing=(
   clang libclang-rt-14-dev googletest clang-format python3
-  xdotool imagemagick openbox lintian
+  xdotool imagemagick openbox lintian openssl diffoscope-minimal
 )
 
 packages=()

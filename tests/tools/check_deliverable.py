@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
 """Checks the built tobrin.exe itself: a 32-bit Windows GUI program (PE32) that imports only
 system DLLs, whose resources are the string table, icon groups 101 and 103 with their images,
-and a version block of the given version (four numbers).
+a version block of the given version (four numbers) and maker's fields, and the application
+manifest (supported Windows versions, DPI awareness, Common Controls 6, no execution level).
 
-Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER VERSION
+Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER VERSION COMPANY COPYRIGHT
 """
 import re
 import struct
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll", "gdi32.dll", "advapi32.dll",
                "ntdll.dll", "shell32.dll"}
-RT_ICON, RT_STRING, RT_GROUP_ICON, RT_VERSION = 3, 6, 14, 16
+RT_ICON, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 6, 14, 16, 24
+# Windows Vista, 7, 8, 8.1 and 10/11, as the compatibility section names them.
+SUPPORTED_OS = {"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
 
 failures = []
 
@@ -57,8 +63,46 @@ def string_rows(header):
             for name, value in re.findall(r'ROW\((IDS_\w+), "((?:[^"\\]|\\.)*)"\)', text)}
 
 
+def version_string(block, key):
+    """The value of one string of a version block, or None."""
+    pattern = (key + "\0").encode("utf-16-le")
+    at = block.find(pattern)
+    if at < 0:
+        return None
+    value_at = (at + len(pattern) + 3) & ~3
+    end = value_at
+    while block[end:end + 2] != b"\0\0":
+        end += 2
+    return block[value_at:end].decode("utf-16-le")
+
+
+def check_manifest(text, version):
+    """The manifest as modern Windows reads it; text is its XML."""
+    try:
+        root = ElementTree.fromstring(text)
+    except ElementTree.ParseError as error:
+        check(False, f"the manifest is not well-formed XML: {error}")
+        return
+    names = {element.tag.split("}")[-1]: element for element in root.iter()}
+    identities = [element.attrib for element in root.iter() if element.tag.endswith("assemblyIdentity")]
+    check(any(i.get("name") == "tobrin" and i.get("version") == version for i in identities),
+          f"the manifest does not name tobrin {version}")
+    check(any(i.get("name") == "Microsoft.Windows.Common-Controls" and i.get("version") == "6.0.0.0"
+              for i in identities), "the manifest does not ask for Common Controls 6")
+    oses = {element.get("Id") for element in root.iter() if element.tag.endswith("supportedOS")}
+    check(oses == SUPPORTED_OS, f"supported Windows versions {sorted(oses)}")
+    aware = names.get("dpiAware")
+    check(aware is not None and aware.text.strip().lower().startswith("true"),
+          "the manifest does not declare DPI awareness (dpiAware)")
+    awareness = names.get("dpiAwareness")
+    check(awareness is not None and awareness.text.split(",")[0].strip() == "PerMonitorV2",
+          "the manifest does not declare per-monitor DPI awareness (dpiAwareness)")
+    # A requested level would take Windows' own fix for elevated bonus programs away.
+    check("requestedExecutionLevel" not in names, "the manifest requests an execution level")
+
+
 def main():
-    exe, objdump, windres, header, version = sys.argv[1:6]
+    exe, objdump, windres, header, version, company, copyright_text = sys.argv[1:8]
 
     headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True,
                              check=True).stdout
@@ -125,14 +169,16 @@ def main():
             wanted = ((parts[0] << 16) | parts[1], (parts[2] << 16) | parts[3])
             check((fv_ms, fv_ls, pv_ms, pv_ls) == wanted * 2,
                   f"file or product version is not {version}")
-        for key in ("FileVersion", "ProductVersion"):
-            pattern = (key + "\0").encode("utf-16-le")
-            at = data.find(pattern)
-            check(at >= 0, f"no {key} string")
-            if at >= 0:
-                value_at = (at + len(pattern) + 3) & ~3
-                value = data[value_at:value_at + 2 * len(version) + 2].decode("utf-16-le").split("\0")[0]
-                check(value == version, f"{key} is {value!r}, not {version}")
+        wanted_strings = {"FileVersion": version, "ProductVersion": version,
+                          "CompanyName": company, "LegalCopyright": copyright_text}
+        for key, wanted_value in wanted_strings.items():
+            value = version_string(data, key)
+            check(value == wanted_value, f"{key} is {value!r}, not {wanted_value!r}")
+
+    manifests = [data for rtype, name, _, data in entries if rtype == RT_MANIFEST and name == 1]
+    check(len(manifests) == 1, "no application manifest (RT_MANIFEST 1)")
+    if manifests:
+        check_manifest(manifests[0].decode("utf-8"), version)
 
     if failures:
         print("\n".join(failures))
