@@ -24,6 +24,8 @@ run_preset fuzz
 # 32-bit Wine; on a kernel that runs 64-bit code only, with the 32-bit programs under CPU emulation.
 run_preset windows tests/tools/i386-emulation
 
-# The packages as their users meet them: the vendors' ZIP and the .deb, installed, run and removed.
+# The packages as their users meet them: the vendors' ZIP and the .deb, installed, run and removed;
+# then as a vendor relies on them: built again elsewhere to the same bytes, signed, their fields.
 bash scripts/package.sh
 tests/tools/check-packages
+tests/tools/check-vendor-build
