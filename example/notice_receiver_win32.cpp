@@ -2,10 +2,13 @@
 // then wait in this program's message loop until tobrin posts the message, or give up after a
 // while. Copy it and change the three constants.
 //
-//   notice_receiver.exe [path of tobrin.exe]      (default: tobrin.exe beside this program)
+//   notice_receiver.exe [path of tobrin.exe [number]]
+//     (defaults: tobrin.exe in the current folder, and kNoticeData below)
 //
-// Build: cl /EHsc notice_receiver_win32.cpp user32.lib, or with mingw-w64:
-//        i686-w64-mingw32-g++ -std=c++17 -static notice_receiver_win32.cpp -o notice_receiver.exe
+// Build, 32-bit or 64-bit, with mingw-w64:
+//   i686-w64-mingw32-g++ -std=c++17 -O2 -static notice_receiver_win32.cpp -o notice_receiver.exe
+//   x86_64-w64-mingw32-g++ -std=c++17 -O2 -static notice_receiver_win32.cpp -o notice_receiver.exe
+// or with Visual C++: cl /EHsc /O2 notice_receiver_win32.cpp user32.lib
 //
 // tobrin reads .\tobrin.ini of its current folder, which it inherits from this program: start
 // it from the folder that holds tobrin.ini. The notice means that tobrin is done (it started the
@@ -14,28 +17,32 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 // Any name of your own; tobrin registers it with RegisterWindowMessage, as this program does.
 const char kMessageName[] = "TOBRIN_EXAMPLE_DONE";
-// Any number but 0 (0 asks for no notice at all). Other programs may start tobrin with the same
-// name, so check the number too.
-const LPARAM kNoticeData = 7;
+// Any number but 0 (0 asks for no notice at all), within plus or minus 2147483647. Other programs
+// may start tobrin with the same name, so check the number too.
+const LONG kNoticeData = 7;
 // tobrin may wait for the user to close a box before it is done: allow for that.
 const UINT kTimeoutMs = 60 * 1000;
 
 const UINT_PTR kTimeoutTimer = 1;
 UINT g_noticeMessage = 0;
+LONG g_expectedData = kNoticeData;
 bool g_noticeReceived = false;
 WPARAM g_noticeWParam = 0;
-LPARAM g_noticeLParam = 0;
+LONG g_noticeData = 0;
 
 LRESULT CALLBACK ReceiverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == g_noticeMessage && lParam == kNoticeData) {
+  // tobrin is a 32-bit program and sends a 32-bit number: a 64-bit program receives it
+  // sign-extended (-1 as 0xFFFFFFFFFFFFFFFF), so compare its low 32 bits, as a LONG.
+  if (message == g_noticeMessage && static_cast<LONG>(lParam) == g_expectedData) {
     g_noticeReceived = true;
     g_noticeWParam = wParam;
-    g_noticeLParam = lParam;
+    g_noticeData = static_cast<LONG>(lParam);
     PostQuitMessage(0);
     return 0;
   }
@@ -63,7 +70,7 @@ HWND CreateReceiverWindow() {
 HANDLE StartTobrin(const char* tobrinPath) {
   char commandLine[MAX_PATH + 128];
   std::snprintf(commandLine, sizeof commandLine, "\"%s\" /M=%s /D=%ld", tobrinPath, kMessageName,
-                static_cast<long>(kNoticeData));
+                static_cast<long>(g_expectedData));
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -79,6 +86,13 @@ HANDLE StartTobrin(const char* tobrinPath) {
 
 int main(int argc, char** argv) {
   const char* tobrinPath = argc > 1 ? argv[1] : "tobrin.exe";
+  // Read as tobrin reads /D: a decimal number, kept to its low 32 bits.
+  if (argc > 2)
+    g_expectedData = static_cast<LONG>(static_cast<DWORD>(std::strtoll(argv[2], nullptr, 10)));
+  if (g_expectedData == 0) {
+    std::fprintf(stderr, "the number must not be 0: 0 asks tobrin for no notice\n");
+    return 2;
+  }
 
   // Register the name and make the window before tobrin starts: its notice can come at once.
   g_noticeMessage = RegisterWindowMessageA(kMessageName);
@@ -104,7 +118,7 @@ int main(int argc, char** argv) {
 
   if (g_noticeReceived) {
     std::printf("notice: %s, wParam %lu, lParam %ld\n", kMessageName,
-                static_cast<unsigned long>(g_noticeWParam), static_cast<long>(g_noticeLParam));
+                static_cast<unsigned long>(g_noticeWParam), static_cast<long>(g_noticeData));
   } else {
     std::printf("notice: none within %u s\n", kTimeoutMs / 1000);
   }
