@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/screenshots: each kind of box that tobrin.exe shows, under Wine on
-# a virtual display with a window manager (openbox) for the title bar. Run after
-# scripts/test.sh has built the Windows programs (preset windows).
+# a virtual display with a window manager (openbox) for the title bar, at 96 dpi, and one box
+# again at 192 dpi (200 % display scaling), where the DPI-aware program draws it sharp at full
+# size. Run after scripts/test.sh has built the Windows programs (preset windows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -37,6 +38,16 @@ shoot() {  # name, caption, ini contents
   echo "docs/screenshots/$1.png"
 }
 
+# Display scaling, as the Control Panel sets it; each program reads it when it starts.
+set_dpi() {
+  "$TOBRIN_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    </dev/null >/dev/null 2>&1
+}
+
+set_dpi 96
 shoot box-missing-command "Unable to Install Free Bonus" ""
 shoot box-not-found "Free Bonus" $'[Bonus]\r\nCommand=no-such-bonus.exe'
 shoot box-bad-format "Free Bonus" $'[Bonus]\r\nCommand=not-a-program.exe'
+set_dpi 192
+shoot box-missing-command-192dpi "Unable to Install Free Bonus" ""
+set_dpi 96
