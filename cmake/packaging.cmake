@@ -52,7 +52,7 @@ Debian packages that provided those libraries state them.\n")
   # The vendor's folder: the program, a sample INI file, the guide, the licences, and the
   # receiving example (source and program).
   install(TARGETS tobrin RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini ${vendor_guide} ${notices}
+  install(FILES ${packaging}/tobrin.ini ${vendor_guide} ${notices}
           DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   install(TARGETS tobrin_notice_receiver RUNTIME DESTINATION example)
