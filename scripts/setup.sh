@@ -23,6 +23,7 @@ packaging=(dpkg-dev file osslsigncode)
 testing=(
   clang libclang-rt-14-dev googletest clang-format python3
   xdotool imagemagick openbox lintian openssl diffoscope-minimal
+  g++-mingw-w64-x86-64-win32
 )
 
 packages=()
