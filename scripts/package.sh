@@ -57,4 +57,6 @@ TOBRIN_SIGN_CERT=$sign_cert TOBRIN_SIGN_KEY=$sign_key \
   TOBRIN_SIGN_PASSWORD_FILE=$sign_password_file TOBRIN_SIGN_TIMESTAMP_URL=$sign_timestamp \
   cpack --preset zip >/dev/null
 cpack --preset deb >/dev/null
+# The time stamp these packages carry, for a second build that must match them.
+echo "$SOURCE_DATE_EPOCH" >build/packages/source-date-epoch
 ls -1 build/packages/tobrin*.zip build/packages/tobrin*.deb
