@@ -68,10 +68,14 @@ else()
 
   # Debian wants the man page and the changelog compressed, without a time stamp. The changelog
   # and the copyright name the package's contact.
+  # The Debian revision of this packaging of the version, and the changelog's date: the commit's
+  # (SOURCE_DATE_EPOCH, which scripts/package.sh sets; CMake's TIMESTAMP takes it).
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  string(TIMESTAMP tobrin_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   configure_file(${PROJECT_SOURCE_DIR}/docs/tobrin.1.in ${generated}/tobrin.1 @ONLY)
-  configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
   configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
-  foreach(file tobrin.1 changelog)
+  configure_file(${packaging}/changelog.in ${generated}/changelog.Debian @ONLY)
+  foreach(file tobrin.1 changelog.Debian)
     add_custom_command(OUTPUT ${generated}/${file}.gz
       COMMAND gzip -9nkf ${generated}/${file}
       DEPENDS ${generated}/${file})
@@ -79,7 +83,9 @@ else()
   endforeach()
   add_custom_target(tobrin_compressed_docs ALL DEPENDS ${compressed})
   install(FILES ${generated}/tobrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${generated}/changelog.gz ${generated}/copyright
+  install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME tobrin)
+  install(FILES ${generated}/changelog.Debian.gz ${generated}/copyright
           ${vendor_guide} DESTINATION ${doc})
   install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini
           ${PROJECT_SOURCE_DIR}/example/notice_receiver_x11.cpp DESTINATION ${doc}/examples)
@@ -91,9 +97,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/tobrin")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Found by dpkg-shlibdeps: the C library, Xlib, XCB. Loaded with dlopen when a box is shown, so
-  # no tool sees them: Xft, and a font for it to draw with (without either, the box falls back to
-  # the server's core font).
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxft2, fonts-dejavu-core")
+  # no tool sees them: Xft, and a font for it to draw with. Without either the box still shows,
+  # in the server's core font, so they are recommended, not required.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxft2, fonts-dejavu-core")
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/strip-staged-comments.cmake)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Lines of at most 80 characters, as Debian's tools show them.
   set(CPACK_PACKAGE_DESCRIPTION [=[

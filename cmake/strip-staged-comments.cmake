@@ -1,0 +1,9 @@
+# Run by CPack between staging and packing the .deb: removes the compilers' version notes
+# (.comment) from the staged program, as Debian's own packaging does; CPack's strip keeps them.
+file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*")
+foreach(program IN LISTS programs)
+  execute_process(COMMAND objcopy --remove-section=.comment "${program}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "objcopy could not remove .comment from ${program}")
+  endif()
+endforeach()
