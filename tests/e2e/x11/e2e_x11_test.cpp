@@ -328,15 +328,23 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
   ExpectExitsWithZero(*tobrin);
 }
 
+// The limit is the lowest at which the program loads at all (the dynamic loader ends with 127
+// below it), so that joining the arguments is what runs out, whatever the libraries weigh.
 TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne) {
   if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with AddressSanitizer";
   Configure(harness().StandIn());
-  std::vector<std::string> command{"/bin/sh", "-c", "ulimit -v 10500; exec \"$0\" \"$@\"",
-                                   X11Harness::Tobrin()};
-  for (int i = 0; i < 15; ++i) command.push_back(std::string(131000, 'a'));
-  auto tobrin = StartCommand(command, m_folder.Path());
-  ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs));
-  EXPECT_EQ(tobrin->ExitCode(), 1);  // not 134, an abort
+  long exitCode = 127;
+  int limitKiB = 8000;
+  for (; exitCode == 127 && limitKiB <= 64000; limitKiB += 250) {
+    std::vector<std::string> command{
+        "/bin/sh", "-c", "ulimit -v " + std::to_string(limitKiB) + "; exec \"$0\" \"$@\"",
+        X11Harness::Tobrin()};
+    for (int i = 0; i < 15; ++i) command.push_back(std::string(131000, 'a'));
+    auto tobrin = StartCommand(command, m_folder.Path());
+    ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs));
+    exitCode = tobrin->ExitCode();
+  }
+  EXPECT_EQ(exitCode, 1) << "under " << limitKiB - 250 << " KiB";  // not 134, an abort
   EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
 }
 
