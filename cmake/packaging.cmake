@@ -9,24 +9,28 @@ set(CPACK_STRIP_FILES ON)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${TOBRIN_GENERATED_DIR})
 
-# The vendor's guide is the README's part "For vendors", so that the two never differ.
-file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
-set(heading "\n## For vendors")
-string(FIND "${readme}" "${heading}\n" begin)
-if(begin EQUAL -1)
-  message(FATAL_ERROR "README.md has no part \"## For vendors\"")
-endif()
-string(LENGTH "${heading}" skip)
-math(EXPR begin "${begin} + ${skip}")
-string(SUBSTRING "${readme}" ${begin} -1 vendors)
-string(FIND "${vendors}" "\n## " end)
-string(SUBSTRING "${vendors}" 0 ${end} vendors)
-string(REPLACE "\n### " "\n## " vendors "${vendors}")
-set(vendor_guide ${generated}/vendor-guide.md)
-file(WRITE ${vendor_guide} "# tobrin for vendors${vendors}\n")
+# Writes a part of the README (from its "## HEADING" to the next "## ") as a document of its own
+# with the title TITLE, its "###" headings raised one level, so that the two never differ.
+function(tobrin_readme_part heading title output)
+  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+  string(FIND "${readme}" "\n## ${heading}\n" begin)
+  if(begin EQUAL -1)
+    message(FATAL_ERROR "README.md has no part \"## ${heading}\"")
+  endif()
+  string(LENGTH "\n## ${heading}" skip)
+  math(EXPR begin "${begin} + ${skip}")
+  string(SUBSTRING "${readme}" ${begin} -1 part)
+  string(FIND "${part}" "\n## " end)
+  string(SUBSTRING "${part}" 0 ${end} part)
+  string(REPLACE "\n### " "\n## " part "${part}")
+  file(WRITE ${output} "# ${title}${part}\n")
+endfunction()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
 
 if(WIN32)
+  set(vendor_guide ${generated}/vendor-guide.md)
+  tobrin_readme_part("For vendors" "tobrin for vendors" ${vendor_guide})
+
   # The programs link the compiler's runtime in (GCC's C++ runtime, the mingw-w64 C runtime and
   # its threads library): their notices travel with them, taken from the Debian packages that
   # provided the libraries.
@@ -52,7 +56,7 @@ Debian packages that provided those libraries state them.\n")
   # The vendor's folder: the program, a sample INI file, the guide, the licences, and the
   # receiving example (source and program).
   install(TARGETS tobrin RUNTIME DESTINATION .)
-  install(FILES ${packaging}/tobrin.ini ${vendor_guide} ${notices}
+  install(FILES ${packaging}/windows/tobrin.ini ${vendor_guide} ${notices}
           DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   install(TARGETS tobrin_notice_receiver RUNTIME DESTINATION example)
@@ -85,10 +89,13 @@ else()
   install(FILES ${generated}/tobrin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
           RENAME tobrin)
-  install(FILES ${generated}/changelog.Debian.gz ${generated}/copyright
-          ${vendor_guide} DESTINATION ${doc})
-  install(FILES ${PROJECT_SOURCE_DIR}/example/tobrin.ini
-          ${PROJECT_SOURCE_DIR}/example/notice_receiver_x11.cpp DESTINATION ${doc}/examples)
+  # The user's README: the README's part about the Linux program.
+  set(linux_readme ${generated}/README.md)
+  tobrin_readme_part("tobrin on Linux desktops" "tobrin on Linux desktops" ${linux_readme})
+  install(FILES ${generated}/changelog.Debian.gz ${generated}/copyright ${linux_readme}
+          DESTINATION ${doc})
+  install(FILES ${packaging}/linux/tobrin.ini ${PROJECT_SOURCE_DIR}/example/notice_receiver_x11.cpp
+          DESTINATION ${doc}/examples)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
