@@ -18,11 +18,12 @@ build_and_run=(
 # when the vendor gives a certificate.
 packaging=(dpkg-dev file osslsigncode)
 # The test suites' tools: GoogleTest, clang for the fuzz targets, a window manager, window and
-# image tools for the end-to-end tests and screenshots, lintian for the packages, openssl for a
-# throwaway signing certificate, diffoscope to name what differs between two builds.
+# image tools for the end-to-end tests and screenshots, lintian and mandoc for the packages,
+# openssl for a throwaway signing certificate, diffoscope to name what differs between two
+# builds, and the 64-bit mingw-w64 compiler for the receiver's 64-bit build line.
 testing=(
   clang libclang-rt-14-dev googletest clang-format python3
-  xdotool imagemagick openbox lintian openssl diffoscope-minimal
+  xdotool imagemagick openbox lintian mandoc openssl diffoscope-minimal
   g++-mingw-w64-x86-64-win32
 )
 
