@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, and no more. Safe to run again: it does nothing
 # when they are all there.
+#   setup.sh native     the Linux program and its tests only (preset native): no Wine, no mingw-w64
 #   setup.sh example    build the programs and run the example (Wine, Xvfb, the X11 program)
 #   setup.sh package    build the programs and make the ZIP and the .deb
 #   setup.sh test       everything: build every configuration, run every test, check the packages
@@ -12,6 +13,12 @@ build_and_run=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb x11-utils
+  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+)
+# The Linux program and its native tests: compiler, X11 libraries and a font, Xvfb and openbox,
+# GoogleTest, Python for the icon check.
+native=(
+  cmake ninja-build g++ pkg-config xvfb x11-utils openbox googletest python3
   libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
 )
 # dpkg-shlibdeps and file find the .deb's library dependencies; osslsigncode signs tobrin.exe
@@ -30,11 +37,12 @@ testing=(
 packages=()
 for job in "${@:-test}"; do
   case $job in
+    native) packages+=("${native[@]}") ;;
     example) packages+=("${build_and_run[@]}") ;;
     package) packages+=("${build_and_run[@]}" "${packaging[@]}") ;;
     test) packages+=("${build_and_run[@]}" "${packaging[@]}" "${testing[@]}") ;;
     *)
-      echo "setup.sh: unknown job '$job' (example, package or test)" >&2
+      echo "setup.sh: unknown job '$job' (native, example, package or test)" >&2
       exit 2
       ;;
   esac
@@ -48,7 +56,10 @@ done
 
 sudo_cmd=()
 [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-dpkg --print-foreign-architectures | grep -qx i386 || "${sudo_cmd[@]}" dpkg --add-architecture i386
+# 32-bit Wine's packages are of the i386 architecture; the native job needs none of them.
+if [[ " ${missing[*]} " == *":i386 "* ]]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
