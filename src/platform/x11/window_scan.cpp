@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/x11/text_encoding.h"
+#include "platform/x11/x_reply_items.h"
 #include "platform/x11/xcb_owned.h"
 
 namespace tobrin::x11 {
@@ -46,13 +47,13 @@ XcbOwned<xcb_get_property_reply_t> TakeProperty(xcb_connection_t* connection,
 
 std::string Bytes(const xcb_get_property_reply_t& reply) {
   return std::string(static_cast<const char*>(xcb_get_property_value(&reply)),
-                     static_cast<std::size_t>(xcb_get_property_value_length(&reply)));
+                     static_cast<std::size_t>(ItemsIn(reply)) * (reply.format / 8u));
 }
 
 std::vector<std::uint32_t> Items32(const xcb_get_property_reply_t* reply) {
   if (reply == nullptr || reply->format != 32) return {};
   const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-  return std::vector<std::uint32_t>(items, items + reply->value_len);
+  return std::vector<std::uint32_t>(items, items + ItemsIn(*reply));
 }
 
 // The title from the answers to _NET_WM_NAME and WM_NAME.
@@ -118,7 +119,7 @@ void Read(xcb_connection_t* connection, const Question& question, const Atoms& a
     if (tree != nullptr) {
       facts.parent = tree->parent;
       const xcb_window_t* children = xcb_query_tree_children(tree.get());
-      facts.children.assign(children, children + xcb_query_tree_children_length(tree.get()));
+      facts.children.assign(children, children + ChildrenIn(*tree));
     }
   }
   if ((question.ask & kTitle) != 0) {
@@ -226,8 +227,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   const auto list = TakeProperty(connection, listCookie);
   if (rootTree == nullptr) return {};
   const xcb_window_t* first = xcb_query_tree_children(rootTree.get());
-  const std::vector<xcb_window_t> rootChildren(
-      first, first + xcb_query_tree_children_length(rootTree.get()));
+  const std::vector<xcb_window_t> rootChildren(first, first + ChildrenIn(*rootTree));
   const bool haveClientList = list != nullptr && list->type == XCB_ATOM_WINDOW;
   const std::vector<xcb_window_t> listed =
       haveClientList ? Items32(list.get()) : std::vector<xcb_window_t>();

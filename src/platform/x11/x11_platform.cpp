@@ -21,6 +21,7 @@
 #include "platform/x11/profile_file.h"
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/window_scan.h"
+#include "platform/x11/x_reply_items.h"
 #include "platform/x11/xcb_owned.h"
 #include "resource.h"
 
@@ -28,6 +29,7 @@ namespace tobrin {
 
 namespace {
 
+using x11::ItemsIn;
 using x11::TakeReply;
 
 // ICCCM values: WM_STATE and WM_HINTS states, WM_HINTS and WM_NORMAL_HINTS flags.
@@ -138,7 +140,7 @@ bool X11Platform::WindowManagerSupports(xcb_atom_t hint) {
       xcb_get_property(m_connection, 0, m_root, atoms.NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1u << 16);
   const auto check = TakeReply(m_connection, checkCookie, xcb_get_property_reply);
   const auto supported = TakeReply(m_connection, supportedCookie, xcb_get_property_reply);
-  if (check == nullptr || check->format != 32 || check->value_len == 0) return false;
+  if (check == nullptr || check->format != 32 || ItemsIn(*check) == 0) return false;
   const xcb_window_t checkWindow = *static_cast<xcb_window_t*>(xcb_get_property_value(check.get()));
   // A stale check window from a window manager that has gone does not count.
   const std::vector<std::uint32_t> self = x11::CardinalProperty(
@@ -146,7 +148,8 @@ bool X11Platform::WindowManagerSupports(xcb_atom_t hint) {
   if (self.empty() || self[0] != checkWindow) return false;
   if (supported == nullptr || supported->format != 32) return false;
   const auto* items = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-  return std::find(items, items + supported->value_len, hint) != items + supported->value_len;
+  const auto* end = items + ItemsIn(*supported);
+  return std::find(items, end, hint) != end;
 }
 
 bool X11Platform::WindowExists(xcb_window_t window) {
@@ -330,7 +333,7 @@ HWND X11Platform::GetLastActivePopup(HWND hWnd) {
   const auto activeReply = TakeReply(m_connection, activeCookie, xcb_get_property_reply);
   if (!ownerExists) return nullptr;
   xcb_window_t active = 0;
-  if (activeReply != nullptr && activeReply->format == 32 && activeReply->value_len > 0) {
+  if (activeReply != nullptr && activeReply->format == 32 && ItemsIn(*activeReply) > 0) {
     active = *static_cast<xcb_window_t*>(xcb_get_property_value(activeReply.get()));
   }
   // The active pop-up; else the topmost shown one; else one the window manager keeps hidden
@@ -370,16 +373,16 @@ BOOL X11Platform::IsIconic(HWND hWnd) {
 
   if (hiddenIsKnown && netState != nullptr && netState->format == 32) {
     const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(netState.get()));
-    for (std::uint32_t i = 0; i < netState->value_len; ++i) {
+    for (std::uint32_t i = 0; i < ItemsIn(*netState); ++i) {
       if (states[i] == atoms.NET_WM_STATE_HIDDEN) return TRUE;
     }
   }
-  if (wmState != nullptr && wmState->format == 32 && wmState->value_len > 0) {
+  if (wmState != nullptr && wmState->format == 32 && ItemsIn(*wmState) > 0) {
     return *static_cast<std::uint32_t*>(xcb_get_property_value(wmState.get())) == kIconicState;
   }
   // Not managed (yet): minimized when it asks to start so and is not shown.
   if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_UNMAPPED) return FALSE;
-  if (hints == nullptr || hints->format != 32 || hints->value_len < 3) return FALSE;
+  if (hints == nullptr || hints->format != 32 || ItemsIn(*hints) < 3) return FALSE;
   const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(hints.get()));
   return (items[0] & kStateHint) != 0 && items[2] == kIconicState;
 }
@@ -395,10 +398,10 @@ BOOL X11Platform::ShowWindow(HWND hWnd, int) {
   const auto hintsReply = TakeReply(m_connection, hintsCookie, xcb_get_property_reply);
   if (attributes == nullptr) return FALSE;
   const bool wasVisible = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-  if (hintsReply != nullptr && hintsReply->format == 32 && hintsReply->value_len > 0) {
+  if (hintsReply != nullptr && hintsReply->format == 32 && ItemsIn(*hintsReply) > 0) {
     std::uint32_t hints[kWmHintsItems] = {};
     std::memcpy(hints, xcb_get_property_value(hintsReply.get()),
-                std::min<std::uint32_t>(hintsReply->value_len, kWmHintsItems) * 4);
+                std::min<std::uint32_t>(ItemsIn(*hintsReply), kWmHintsItems) * 4);
     hints[0] |= kStateHint;
     hints[2] = kNormalState;
     ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWmHintsItems,

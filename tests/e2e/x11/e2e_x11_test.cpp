@@ -171,6 +171,45 @@ TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameThatNoClientListNames) {
   XSync(display, False);
 }
 
+// QueryTree's count of children has 16 bits: with more than 65,535 top-level windows it wraps,
+// while the reply still carries every id. A running copy and a listener stacked above 70,000
+// other windows are still found and reached.
+TEST_F(X11EndToEndTest, FindsARunningCopyAndReachesAListenerAboveSeventyThousandWindows) {
+  if (probe().WindowManagerRunning()) GTEST_SKIP() << "restacking needs no window manager";
+  probe().Listen(kNoticeName);
+  auto first = StartTobrin();  // no configuration: it shows the missing-command box
+  const Window box = static_cast<Window>(WaitForBox(*first));
+  ASSERT_NE(box, 0u);
+  const std::vector<Window> hidden = probe().WindowsTitled("Free Bonus");
+  ASSERT_EQ(hidden.size(), 1u);
+
+  // The crowd lives on a connection of its own: closing it destroys every one of its windows.
+  Display* crowd = XOpenDisplay(nullptr);
+  ASSERT_NE(crowd, nullptr);
+  for (int i = 0; i < 70000; ++i) {
+    XCreateSimpleWindow(crowd, DefaultRootWindow(crowd), 0, 0, 1, 1, 0, 0, 0);
+  }
+  XSync(crowd, False);
+  for (const Window window : {hidden[0], probe().Listener()}) {
+    XRaiseWindow(probe().display(), window);
+  }
+  XSync(probe().display(), False);
+
+  Folder secondFolder;
+  secondFolder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
+  auto second = StartTobrin(NoticeArguments(6), secondFolder);
+  ExpectExitsWithZero(*second);
+  EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 1000))
+      << "the running copy above 65,535 windows was not found";
+  probe().PumpUntil([&] { return !probe().Notices().empty(); }, 3000);
+  ASSERT_EQ(probe().Notices().size(), 1u) << "the listener above 65,535 windows got no notice";
+  EXPECT_EQ(probe().Notices()[0].lParam, 6);
+
+  XCloseDisplay(crowd);
+  harness().Close(box, Press::Return);
+  ExpectExitsWithZero(*first);
+}
+
 // The caller's window existed, hidden, before tobrin looked for a running copy, and is shown
 // (and, under a window manager, framed) while tobrin's box waits: the notice still reaches it.
 TEST_F(X11EndToEndTest, NoticeReachesAWindowShownWhileTheBoxWaited) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tobrin::x11 {
+
+// How many items an X reply really carries. A reply's count fields can wrap or lie: QueryTree's
+// children count has 16 bits, so with more than 65,535 top-level windows it wraps although the
+// reply holds every id. The reply's length, which XCB read in full, can do neither.
+
+// The children of a QueryTree reply: each takes one 4-byte unit after the fixed part.
+inline std::uint32_t ChildrenIn(const xcb_query_tree_reply_t& reply) { return reply.length; }
+
+// The items of a GetProperty reply, never more than its bytes hold.
+inline std::uint32_t ItemsIn(const xcb_get_property_reply_t& reply) {
+  const std::uint32_t itemSize = reply.format / 8u;
+  if (itemSize == 0) return 0;
+  return std::min<std::uint32_t>(reply.value_len, reply.length * 4u / itemSize);
+}
+
+}  // namespace tobrin::x11
