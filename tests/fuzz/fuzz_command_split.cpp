@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     characters += word.size();
   }
   if (characters > line.size()) std::abort();
-  // Without quotes, the words are exactly the blank-separated pieces that are not empty.
+  // Without quotes, the words are exactly the pieces between blanks and tabs that are not empty.
   if (line.find('"') == std::string::npos) {
     std::vector<std::string> pieces;
     std::string piece;
     for (char ch : line + " ") {
-      if (ch == ' ') {
+      if (ch == ' ' || ch == '\t') {
         if (!piece.empty()) pieces.push_back(piece);
         piece.clear();
       } else {

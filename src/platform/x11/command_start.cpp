@@ -105,7 +105,8 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     if (ch == '"') {
       inQuotes = !inQuotes;
       inWord = true;
-    } else if (ch == ' ' && !inQuotes) {
+    } else if ((ch == ' ' || ch == '\t') && !inQuotes) {
+      // Blanks and tabs both separate words, as in the Windows program's start.
       if (inWord) words.push_back(word);
       word.clear();
       inWord = false;

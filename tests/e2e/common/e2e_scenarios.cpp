@@ -294,6 +294,9 @@ std::vector<HostileCase> CommonHostileCases() {
        HostileCase::Started, StandInWith(" \xff\xfe\xc3("), 0},
       {"UnclosedQuote", IniOf("[Bonus]\nCommand={standin} \"a b\n"), none, HostileCase::Started,
        StandInWith(" \"a b"), 0},
+      // Tabs separate the program from its arguments, as blanks do, on every platform.
+      {"TabsBetweenWords", IniOf("[Bonus]\nCommand={standin}\ta\tb\n"), none, HostileCase::Started,
+       StandInWith("\ta\tb"), 0},
       {"Value259", IniWithCommandOf(259), none, HostileCase::Started, CommandOf259, 0},
       {"Value260", IniWithCommandOf(260), none, HostileCase::Started, CommandOf259, 0},
       {"IniIsAFolder", [](Folder& folder, const Harness&) { folder.MakeFolder("tobrin.ini"); },

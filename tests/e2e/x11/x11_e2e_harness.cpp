@@ -36,7 +36,7 @@ std::string X11Harness::StartedLine(const std::string& commandLine) const {
     if (ch == '"') {
       quoted = !quoted;
       inWord = true;
-    } else if (ch == ' ' && !quoted) {
+    } else if ((ch == ' ' || ch == '\t') && !quoted) {
       if (inWord) words.push_back(word);
       word.clear();
       inWord = false;
