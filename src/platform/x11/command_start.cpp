@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -19,6 +20,37 @@ constexpr unsigned kOutOfMemory = 0;
 constexpr unsigned kFileNotFound = 2;
 constexpr unsigned kPathNotFound = 3;
 constexpr unsigned kBadFormat = 11;
+
+// The mark that tobrin leaves in the environment of the programs it starts: the device and inode
+// of the folder it started them in.
+constexpr char kStartedInVariable[] = "TOBRIN_STARTED_IN";
+
+std::string FolderMark(const struct stat& folder) {
+  return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
+}
+
+// Whether this run was started, through any number of programs, by a tobrin that ran in the
+// same current folder: then starting the command again would make an endless chain.
+bool IsAChainInThisFolder(const std::string& currentFolderMark) {
+  const char* startedIn = std::getenv(kStartedInVariable);
+  return startedIn != nullptr && currentFolderMark == startedIn;
+}
+
+// The environment of the started program: this one, with markEntry ("NAME=mark", or empty for
+// none) in place of any mark it had.
+std::vector<char*> EnvironmentWithMark(std::string& markEntry) {
+  std::vector<char*> environment;
+  const std::size_t prefix = sizeof kStartedInVariable;  // the name and its '='
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, kStartedInVariable, prefix - 1) == 0 && (*entry)[prefix - 1] == '=') {
+      continue;
+    }
+    environment.push_back(*entry);
+  }
+  if (!markEntry.empty()) environment.push_back(markEntry.data());
+  environment.push_back(nullptr);
+  return environment;
+}
 
 bool Exists(const std::string& path) {
   struct stat info;
@@ -135,6 +167,15 @@ unsigned StartCommandLine(const std::string& commandLine, const std::string& pro
   }
   if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) return kBadFormat;
   if (IsThisProgram(info)) return kBadFormat;
+  // A program that tobrin started and that starts tobrin again in the same folder, directly or
+  // through a wrapper (env, a shell), is a chain: it ends here, with the bad-format box. A
+  // current folder that cannot be looked at (removed meanwhile) gets no mark.
+  struct stat currentFolder;
+  const std::string folderMark = ::stat(".", &currentFolder) == 0 ? FolderMark(currentFolder) : "";
+  if (!folderMark.empty() && IsAChainInThisFolder(folderMark)) return kBadFormat;
+  std::string markEntry =
+      folderMark.empty() ? std::string() : std::string(kStartedInVariable) + "=" + folderMark;
+  std::vector<char*> environment = EnvironmentWithMark(markEntry);
 
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -160,7 +201,8 @@ unsigned StartCommandLine(const std::string& commandLine, const std::string& pro
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int error =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error == ENOENT) {

@@ -12,7 +12,9 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // Starts a command line as a program of its own, in a session of its own, with no descriptor
 // but the standard three, and does not wait for it. A first word with a '/' is a path; a bare
 // name is looked for in programFolder, then in the absolute folders of PATH, never in the
-// current folder. This very program is never started: that is the bad-format result.
+// current folder. This very program is never started, nor anything when this run was started,
+// through any programs, by a tobrin in the same current folder (a chain): that is the bad-format
+// result. The started program gets TOBRIN_STARTED_IN, the mark of the current folder.
 // Returns a value above 31 on success and, as WinExec does, 2 when the program is not found,
 // 3 when a folder on its path is missing, 11 when it is no program (not executable, a directory,
 // a bad format) and 0 when memory or processes ran out.

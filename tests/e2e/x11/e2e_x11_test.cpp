@@ -116,6 +116,40 @@ TEST_F(X11EndToEndTest, ShellSyntaxInTheCommandIsPassedLiterallyAndRunsNothingEl
   // TearDown finds no pwned, p2, p3 or out.txt in the folder.
 }
 
+// A command that starts tobrin again in the same folder through a wrapper is a chain that would
+// start a program after program until the file changed. The second tobrin stops it and tells
+// the user once, with the bad-format box.
+class ChainTest : public X11EndToEndTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChainTest, EndsAtTheSecondTobrinWithOneBadFormatBox) {
+  Configure(std::string(GetParam()) + " " + X11Harness::Tobrin());
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+  std::vector<Window> boxes;
+  const bool boxShown = probe().PumpUntil(
+      [&] {
+        boxes = probe().Boxes();
+        return !boxes.empty();
+      },
+      5000);
+  // Whatever happened, a chain stops once its command starts something else.
+  m_folder.Write("tobrin.ini", Ini("[Bonus]\nCommand=/bin/true\n"));
+  ASSERT_TRUE(boxShown) << "the chain was not stopped";
+  ASSERT_EQ(boxes.size(), 1u);
+  const BoxSeen box = harness().ReadBox(boxes[0]);
+  EXPECT_EQ(box.caption, "Free Bonus");
+  EXPECT_EQ(box.text, kBadFormatText);
+  harness().Close(boxes[0], Press::Return);
+  ASSERT_TRUE(probe().PumpUntil([&] { return probe().Boxes().empty(); }, 3000));
+  EXPECT_FALSE(probe().PumpUntil([&] { return !probe().Boxes().empty(); }, 1000))
+      << "the user was told more than once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrappers, ChainTest, ::testing::Values("/usr/bin/env", "/bin/sh -c"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Env" : "Shell");
+                         });
+
 TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
   if (!probe().WindowManagerRunning()) GTEST_SKIP() << "minimizing needs a window manager";
   auto first = StartTobrin();  // no configuration: it shows the missing-command box
