@@ -130,7 +130,10 @@ unsigned long Box::Pixel(Rgb rgb) {
   color.blue = static_cast<unsigned short>(rgb.b * 257);
   color.flags = DoRed | DoGreen | DoBlue;
   if (XAllocColor(m_display, DefaultColormap(m_display, m_screen), &color) == 0) {
-    return BlackPixel(m_display, m_screen);
+    // The colormap is full (an 8-bit screen): the nearer of the two pixels every screen has, so
+    // that the light face stays light and the dark text stays readable on it.
+    const long luminance = 299L * rgb.r + 587L * rgb.g + 114L * rgb.b;  // 0 to 255,000
+    return luminance >= 127500 ? WhitePixel(m_display, m_screen) : BlackPixel(m_display, m_screen);
   }
   return color.pixel;
 }
