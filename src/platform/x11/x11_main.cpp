@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -34,6 +35,10 @@ void KeepStandardDescriptorsOpen() {
 
 int main(int argc, char** argv) {
   KeepStandardDescriptorsOpen();
+  // An X server that goes away makes the next write to it fail; with SIGPIPE that write would
+  // kill the program before the connection's error path could end it with status 1. The bonus
+  // program gets every signal back at its default.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string tail;
   try {
     for (int i = 1; i < argc; ++i) {
