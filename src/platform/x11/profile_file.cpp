@@ -9,10 +9,15 @@
 
 namespace tobrin::x11 {
 
-bool ReadProfileFile(const std::string& path, std::size_t maxBytes, ProfileLookup& lookup) {
+bool ReadProfileFile(const std::string& path, std::size_t maxBytes, ProfileLookup& lookup,
+                     int* error) {
+  if (error != nullptr) *error = 0;
   // Not blocking on open: a FIFO would otherwise wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (error != nullptr && errno != ENOENT && errno != ENOTDIR) *error = errno;
+    return false;
+  }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -26,6 +31,7 @@ bool ReadProfileFile(const std::string& path, std::size_t maxBytes, ProfileLooku
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       read = n == 0;
+      if (!read && error != nullptr) *error = errno;
       break;
     }
     const std::size_t taken = std::min(static_cast<std::size_t>(n), maxBytes - total);

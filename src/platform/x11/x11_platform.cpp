@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -204,7 +205,13 @@ DWORD X11Platform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, 
   ProfileLookup lookup(lpAppName != nullptr ? lpAppName : "",
                        lpKeyName != nullptr ? lpKeyName : "");
   std::optional<std::string_view> value;
-  if (x11::ReadProfileFile(path, 16u << 20, lookup) && lookup.Value()) value = *lookup.Value();
+  int error = 0;
+  if (x11::ReadProfileFile(path, 16u << 20, lookup, &error) && lookup.Value()) {
+    value = *lookup.Value();
+  }
+  // A file that is there but cannot be read reads as empty, as on Windows; the user is told why.
+  if (error != 0)
+    std::fprintf(stderr, "tobrin: cannot read %s: %s\n", path.c_str(), std::strerror(error));
   return CopyProfileString(value ? *value : std::string_view(lpDefault != nullptr ? lpDefault : ""),
                            lpReturnedString, nSize);
 }

@@ -421,6 +421,30 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne)
   EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
 }
 
+// A tobrin.ini that is there but cannot be opened (no descriptor left beside the X connection)
+// is not a missing file: the user is told why on standard error, and nothing is started.
+TEST_F(X11EndToEndTest, AnIniThatCannotBeOpenedIsSaidSo) {
+  // The sanitizers' runtime needs descriptors of its own: with none left it reports false type
+  // errors and stops the program.
+  if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with the sanitizers";
+  Configure(harness().StandIn());
+  const std::string errors = m_folder.Path() + ".stderr";
+  // Descriptors 0 to 2, and the X connection: the fifth cannot be opened.
+  const std::string command = "cd '" + m_folder.Path() + "' && sh -c 'ulimit -n 4; exec \"$0\"' '" +
+                              X11Harness::Tobrin() + "' 2>'" + errors + "' 3>&- 4>&- 5>&-";
+  const int status = std::system(command.c_str());
+
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream stream(errors);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "tobrin: cannot read ./tobrin.ini: Too many open files");
+  std::remove(errors.c_str());
+  probe().PumpUntil(nullptr, 300);
+  EXPECT_TRUE(StandInLines().empty());
+}
+
 TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKillsTobrin) {
   Configure(harness().StandIn());
   probe().Listen(kNoticeName);
