@@ -40,6 +40,22 @@ class X11EndToEndTest : public EndToEndTest {
                                               const std::string& folder) {
     return std::make_unique<X11Tobrin>(probe(), argv, folder);
   }
+  // Runs a shell command in the scenario's folder, its standard error to a file; the exit
+  // status and the lines written there.
+  struct ShellRun {
+    int status;
+    std::vector<std::string> errorLines;
+  };
+  ShellRun RunShellInFolder(const std::string& command) {
+    const std::string errors = m_folder.Path() + ".stderr";
+    const int status =
+        std::system(("cd '" + m_folder.Path() + "' && " + command + " 2>'" + errors + "'").c_str());
+    ShellRun run{WEXITSTATUS(status), {}};
+    std::ifstream stream(errors);
+    for (std::string line; std::getline(stream, line);) run.errorLines.push_back(line);
+    std::remove(errors.c_str());
+    return run;
+  }
 };
 
 // Commands that cannot be run on Linux in ways Windows does not have, and a bare name that only
@@ -267,18 +283,11 @@ TEST_F(X11EndToEndTest, NoticeReachesAWindowShownWhileTheBoxWaited) {
 
 TEST_F(X11EndToEndTest, WithoutADisplayItSaysSoAndLaunchesNothing) {
   Configure(harness().StandIn());
-  const std::string errors = m_folder.Path() + ".stderr";
-  const std::string command = "cd '" + m_folder.Path() + "' && env -u DISPLAY '" +
-                              X11Harness::Tobrin() + "' 2>'" + errors + "'";
-  const int status = std::system(command.c_str());
+  const ShellRun run = RunShellInFolder("env -u DISPLAY '" + X11Harness::Tobrin() + "'");
 
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  std::ifstream stream(errors);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("cannot open the X display"), std::string::npos);
-  std::remove(errors.c_str());
+  EXPECT_EQ(run.status, 1);
+  ASSERT_EQ(run.errorLines.size(), 1u);
+  EXPECT_NE(run.errorLines[0].find("cannot open the X display"), std::string::npos);
   probe().PumpUntil(nullptr, 300);
   EXPECT_TRUE(StandInLines().empty());
 }
@@ -428,19 +437,13 @@ TEST_F(X11EndToEndTest, AnIniThatCannotBeOpenedIsSaidSo) {
   // errors and stops the program.
   if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with the sanitizers";
   Configure(harness().StandIn());
-  const std::string errors = m_folder.Path() + ".stderr";
   // Descriptors 0 to 2, and the X connection: the fifth cannot be opened.
-  const std::string command = "cd '" + m_folder.Path() + "' && sh -c 'ulimit -n 4; exec \"$0\"' '" +
-                              X11Harness::Tobrin() + "' 2>'" + errors + "' 3>&- 4>&- 5>&-";
-  const int status = std::system(command.c_str());
+  const ShellRun run = RunShellInFolder("sh -c 'ulimit -n 4; exec \"$0\"' '" +
+                                        X11Harness::Tobrin() + "' 3>&- 4>&- 5>&-");
 
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream stream(errors);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "tobrin: cannot read ./tobrin.ini: Too many open files");
-  std::remove(errors.c_str());
+  EXPECT_EQ(run.status, 0);
+  ASSERT_FALSE(run.errorLines.empty());
+  EXPECT_EQ(run.errorLines[0], "tobrin: cannot read ./tobrin.ini: Too many open files");
   probe().PumpUntil(nullptr, 300);
   EXPECT_TRUE(StandInLines().empty());
 }
