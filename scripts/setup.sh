@@ -7,20 +7,21 @@
 #   setup.sh test       everything: build every configuration, run every test, check the packages
 set -euo pipefail
 
-# The two builds and what runs them: mingw-w64 for tobrin.exe, 32-bit Wine on a virtual display
-# for it (its wineserver the 64-bit one); the X libraries and a font for the Linux program.
+# The Linux program: the compiler, the X libraries and a font, and a virtual display to run it on.
+linux_build=(
+  cmake ninja-build g++ pkg-config xvfb x11-utils
+  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+)
+# Both builds and what runs them: the above, mingw-w64 for tobrin.exe and 32-bit Wine for it (its
+# wineserver the 64-bit one).
 build_and_run=(
-  cmake ninja-build g++ pkg-config
+  "${linux_build[@]}"
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386 wine64 xvfb x11-utils
-  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+  wine wine32:i386 wine64
 )
-# The Linux program and its native tests: compiler, X11 libraries and a font, Xvfb and openbox,
-# GoogleTest, Python for the icon check.
-native=(
-  cmake ninja-build g++ pkg-config xvfb x11-utils openbox googletest python3
-  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
-)
+# The Linux program and its native tests: the above for Linux, openbox, GoogleTest, Python for
+# the icon check.
+native=("${linux_build[@]}" openbox googletest python3)
 # dpkg-shlibdeps and file find the .deb's library dependencies; osslsigncode signs tobrin.exe
 # when the vendor gives a certificate.
 packaging=(dpkg-dev file osslsigncode)

@@ -384,19 +384,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FontCase{"AbsurdXftDpi", nullptr, nullptr, nullptr, "Xft.dpi:\t60000\n"}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
-// AddressSanitizer reserves terabytes of address space: a program built with it cannot start
-// under an address-space limit at all.
+// The sanitize build cannot run under resource limits: AddressSanitizer reserves terabytes of
+// address space, so it cannot start under an address-space limit, and the sanitizers' runtime
+// needs descriptors of its own (with none left it reports false type errors and stops).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCanRunUnderAMemoryLimit = false;
+constexpr bool kCanRunUnderResourceLimits = false;
 #else
-constexpr bool kCanRunUnderAMemoryLimit = true;
+constexpr bool kCanRunUnderResourceLimits = true;
 #endif
 
 // Under a tight memory limit nothing ends tobrin with an abort: a huge tobrin.ini is read a
 // buffer at a time (its section lies beyond what is read, so the missing-command box shows), and
 // arguments that cannot be joined end the run with one line and status 1.
 TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
-  if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with AddressSanitizer";
+  if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
   m_folder.Write("tobrin.ini", "");
   ASSERT_EQ(::truncate((m_folder.Path() + "/tobrin.ini").c_str(), 1L << 30), 0);
   auto tobrin =
@@ -413,7 +414,7 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
 // The limit is the lowest at which the program loads at all (the dynamic loader ends with 127
 // below it), so that joining the arguments is what runs out, whatever the libraries weigh.
 TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne) {
-  if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with AddressSanitizer";
+  if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
   Configure(harness().StandIn());
   long exitCode = 127;
   int limitKiB = 8000;
@@ -433,9 +434,7 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne)
 // A tobrin.ini that is there but cannot be opened (no descriptor left beside the X connection)
 // is not a missing file: the user is told why on standard error, and nothing is started.
 TEST_F(X11EndToEndTest, AnIniThatCannotBeOpenedIsSaidSo) {
-  // The sanitizers' runtime needs descriptors of its own: with none left it reports false type
-  // errors and stops the program.
-  if (!kCanRunUnderAMemoryLimit) GTEST_SKIP() << "built with the sanitizers";
+  if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
   Configure(harness().StandIn());
   // Descriptors 0 to 2, and the X connection: the fifth cannot be opened.
   const ShellRun run = RunShellInFolder("sh -c 'ulimit -n 4; exec \"$0\"' '" +
