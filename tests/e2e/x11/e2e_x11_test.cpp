@@ -431,6 +431,35 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne)
   EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
 }
 
+// A busy desktop under a tight memory limit: 20,000 windows, each titled with 4 KiB. Reading
+// every title whole would take about 170 MB; a title only needs to be read as far as it can
+// still be "Free Bonus". The bonus starts and the notice reaches the listener.
+TEST_F(X11EndToEndTest, UnderAMemoryLimitTwentyThousandWindowsWithLongTitlesAreScanned) {
+  if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
+  Configure(harness().StandIn());
+  probe().Listen(kNoticeName);
+  // The crowd lives on a connection of its own: closing it destroys every one of its windows.
+  Display* crowd = XOpenDisplay(nullptr);
+  ASSERT_NE(crowd, nullptr);
+  const std::string longTitle(4096, 'B');
+  for (int i = 0; i < 20000; ++i) {
+    const Window window = XCreateSimpleWindow(crowd, DefaultRootWindow(crowd), 0, 0, 1, 1, 0, 0, 0);
+    XStoreName(crowd, window, longTitle.c_str());
+  }
+  XSync(crowd, False);
+
+  std::vector<std::string> command{"/bin/sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\"",
+                                   X11Harness::Tobrin()};
+  for (const std::string& argument : NoticeArguments(7)) command.push_back(argument);
+  auto tobrin = StartCommand(command, m_folder.Path());
+  ExpectExitsWithZero(*tobrin);
+  EXPECT_TRUE(WaitForStandIn(1)) << "the bonus was not started";
+  probe().PumpUntil([&] { return !probe().Notices().empty(); }, 3000);
+  ASSERT_EQ(probe().Notices().size(), 1u);
+  EXPECT_EQ(probe().Notices()[0].lParam, 7);
+  XCloseDisplay(crowd);
+}
+
 // A tobrin.ini that is there but cannot be opened (no descriptor left beside the X connection)
 // is not a missing file: the user is told why on standard error, and nothing is started.
 TEST_F(X11EndToEndTest, AnIniThatCannotBeOpenedIsSaidSo) {

@@ -163,9 +163,10 @@ int Probe::ScreenWidth() const { return DisplayWidth(m_display, DefaultScreen(m_
 int Probe::ScreenHeight() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }
 
 bool Probe::WindowManagerRunning() {
-  return !x11::CardinalProperty(m_connection, DefaultRootWindow(m_display),
-                                m_atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW)
-              .empty();
+  // Whoever redirects the root's children is the window manager, with or without EWMH.
+  XWindowAttributes root{};
+  return XGetWindowAttributes(m_display, DefaultRootWindow(m_display), &root) != 0 &&
+         (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 long Probe::WmState(Window window) {

@@ -51,6 +51,7 @@ class Probe {
   // A window of the probe's own; minimized: it asks to start iconic (and is mapped under a
   // window manager, which then keeps it iconified).
   Window MakeWindow(const std::string& title, bool minimized);
+  // Any window manager, also one without EWMH (twm).
   bool WindowManagerRunning();
   long WmState(Window window);  // -1: none
 
