@@ -1,8 +1,9 @@
 // Fills a display with top-level windows for the benchmark: N windows, every other one mapped,
 // each with a title and a class, as a busy desktop has. Under a window manager it waits until
 // the mapped ones are managed. Prints "ready" and keeps them until its standard input closes.
+// With TITLE_BYTES, every title is padded to that length (a desktop of long titles).
 //
-//   bench_x_windows N
+//   bench_x_windows N [TITLE_BYTES]
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -46,6 +47,7 @@ long Managed(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t clientL
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 0;
+  const std::size_t titleBytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 0;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection) != 0) return 1;
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
                       static_cast<std::int16_t>(10 + i % 400),
                       static_cast<std::int16_t>(10 + i % 300), 120, 80, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const std::string title = "Busy desktop window " + std::to_string(i);
+    std::string title = "Busy desktop window " + std::to_string(i);
+    if (title.size() < titleBytes) title.resize(titleBytes, '.');
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(title.size()), title.data());
     static const char kClass[] = "bench\0BenchWindow";

@@ -1,6 +1,7 @@
 #include "platform/x11/window_scan.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -16,9 +17,12 @@ namespace {
 // How far below a root child a client is looked for: a frame, a frame's inner window, and the
 // client itself in the deepest window managers.
 constexpr int kSearchDepth = 3;
-// Property reads ask for at most this many 32-bit units; titles and lists are far shorter.
-constexpr std::uint32_t kLongTitle = 1024;
+// Property reads ask for at most this many 32-bit units; lists and classes are far shorter.
 constexpr std::uint32_t kLongList = 1u << 16;
+constexpr std::uint32_t kLongClass = kLongTitleBytes / 4;
+// At most this many windows' questions wait for their answers at once, so that the replies XCB
+// holds stay few however many windows there are; flights up to this size go out whole.
+constexpr std::size_t kWindowsInFlight = 4096;
 
 // Questions about a window's place in the tree, beside the details of ScanDetail.
 constexpr unsigned kState = 1u << 8;  // WM_STATE, which also tells whether it still exists
@@ -37,8 +41,28 @@ struct Question {
   xcb_get_property_cookie_t transientFor;
 };
 
-using Facts = WindowFacts;
-using FactsByWindow = TreeMemory;
+// What a scan learnt of one window. known says which questions were answered (the bits of
+// ScanDetail, kState and kTree). A window that vanished does not exist.
+struct Facts {
+  unsigned known = 0;
+  bool exists = false;
+  bool managed = false;
+  bool viewable = false;
+  xcb_window_t parent = 0;
+  std::vector<xcb_window_t> children;  // bottom to top
+  std::string title;
+  bool titleCut = false;
+  std::string wmClass;
+  xcb_window_t transientFor = 0;
+};
+using FactsByWindow = std::unordered_map<xcb_window_t, Facts>;
+
+// What every question of one scan needs.
+struct Asking {
+  xcb_connection_t* connection;
+  const Atoms& atoms;
+  std::uint32_t titleUnits;  // 32-bit units of a title to read
+};
 
 XcbOwned<xcb_get_property_reply_t> TakeProperty(xcb_connection_t* connection,
                                                 xcb_get_property_cookie_t cookie) {
@@ -56,20 +80,26 @@ std::vector<std::uint32_t> Items32(const xcb_get_property_reply_t* reply) {
   return std::vector<std::uint32_t>(items, items + ItemsIn(*reply));
 }
 
-// The title from the answers to _NET_WM_NAME and WM_NAME.
-std::string Title(const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* name,
-                  const Atoms& atoms) {
+// The title from the answers to _NET_WM_NAME and WM_NAME, and whether it goes on beyond them.
+void Title(const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* name,
+           const Atoms& atoms, Facts& facts) {
+  const xcb_get_property_reply_t* used = nullptr;
   if (netName != nullptr && netName->type == atoms.UTF8_STRING && netName->format == 8) {
-    return Bytes(*netName);
+    used = netName;
+    facts.title = Bytes(*netName);
+  } else if (name != nullptr && name->format == 8 && name->type == XCB_ATOM_STRING) {
+    used = name;
+    facts.title = Latin1ToUtf8(Bytes(*name).c_str());
+  } else if (name != nullptr && name->format == 8 && name->type == atoms.UTF8_STRING) {
+    used = name;
+    facts.title = Bytes(*name);
   }
-  if (name != nullptr && name->format == 8) {
-    if (name->type == XCB_ATOM_STRING) return Latin1ToUtf8(Bytes(*name).c_str());
-    if (name->type == atoms.UTF8_STRING) return Bytes(*name);
-  }
-  return std::string();
+  facts.titleCut = used != nullptr && used->bytes_after != 0;
 }
 
-Question Ask(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms, unsigned ask) {
+Question Ask(const Asking& asking, xcb_window_t window, unsigned ask) {
+  xcb_connection_t* const connection = asking.connection;
+  const Atoms& atoms = asking.atoms;
   Question question{};
   question.window = window;
   question.ask = ask;
@@ -82,13 +112,13 @@ Question Ask(xcb_connection_t* connection, xcb_window_t window, const Atoms& ato
   if ((ask & kTree) != 0) question.tree = xcb_query_tree(connection, window);
   if ((ask & kTitle) != 0) {
     question.netName = xcb_get_property(connection, 0, window, atoms.NET_WM_NAME, atoms.UTF8_STRING,
-                                        0, kLongTitle);
+                                        0, asking.titleUnits);
     question.name = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
-                                     XCB_GET_PROPERTY_TYPE_ANY, 0, kLongTitle);
+                                     XCB_GET_PROPERTY_TYPE_ANY, 0, asking.titleUnits);
   }
   if ((ask & kClass) != 0) {
     question.wmClass =
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kLongTitle);
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kLongClass);
   }
   if ((ask & kTransientFor) != 0) {
     question.transientFor =
@@ -99,8 +129,8 @@ Question Ask(xcb_connection_t* connection, xcb_window_t window, const Atoms& ato
 
 // Reads every answer to a question, also after an error, so that none is left waiting in the
 // connection. Any error means the window has gone: each of these requests fails only so.
-void Read(xcb_connection_t* connection, const Question& question, const Atoms& atoms,
-          Facts& facts) {
+void Read(const Asking& asking, const Question& question, Facts& facts) {
+  xcb_connection_t* const connection = asking.connection;
   bool gone = false;
   if ((question.ask & kState) != 0) {
     const auto wmState = TakeProperty(connection, question.wmState);
@@ -126,7 +156,7 @@ void Read(xcb_connection_t* connection, const Question& question, const Atoms& a
     const auto netName = TakeProperty(connection, question.netName);
     const auto name = TakeProperty(connection, question.name);
     gone |= name == nullptr;
-    facts.title = Title(netName.get(), name.get(), atoms);
+    Title(netName.get(), name.get(), asking.atoms, facts);
   }
   if ((question.ask & kClass) != 0) {
     const auto wmClass = TakeProperty(connection, question.wmClass);
@@ -148,22 +178,25 @@ void Read(xcb_connection_t* connection, const Question& question, const Atoms& a
   facts.known |= question.ask;
 }
 
-// One flight: for each window, the questions not answered yet, all sent before any answer is
-// read. A window already known to have gone is not asked again.
-void AskAll(xcb_connection_t* connection,
-            const std::vector<std::pair<xcb_window_t, unsigned>>& wanted, const Atoms& atoms,
+// One flight: for each window, the questions not answered yet, sent ahead of the answers read.
+// A window already known to have gone is not asked again.
+void AskAll(const Asking& asking, const std::vector<std::pair<xcb_window_t, unsigned>>& wanted,
             FactsByWindow& facts) {
-  std::vector<Question> questions;
-  questions.reserve(wanted.size());
+  std::vector<std::pair<xcb_window_t, unsigned>> missing;
+  missing.reserve(wanted.size());
   for (const auto& [window, ask] : wanted) {
     const Facts& known = facts[window];
     if (known.known != 0 && !known.exists) continue;
-    if (const unsigned missing = ask & ~known.known) {
-      questions.push_back(Ask(connection, window, atoms, missing));
-    }
+    if (const unsigned unanswered = ask & ~known.known) missing.emplace_back(window, unanswered);
   }
-  for (const Question& question : questions) {
-    Read(connection, question, atoms, facts[question.window]);
+  std::deque<Question> waiting;
+  auto next = missing.begin();
+  while (next != missing.end() || !waiting.empty()) {
+    for (; next != missing.end() && waiting.size() < kWindowsInFlight; ++next) {
+      waiting.push_back(Ask(asking, next->first, next->second));
+    }
+    Read(asking, waiting.front(), facts[waiting.front().window]);
+    waiting.pop_front();
   }
 }
 
@@ -218,7 +251,8 @@ std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> FramesOfListedClient
 
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
                                               const Atoms& atoms, unsigned details,
-                                              TreeMemory* memory) {
+                                              std::uint32_t titleBytes) {
+  const Asking asking{connection, atoms, (titleBytes + 3) / 4};
   // Flight 1: the root's children, and the window manager's list of its clients.
   const auto rootTreeCookie = xcb_query_tree(connection, root);
   const auto listCookie =
@@ -232,18 +266,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   const std::vector<xcb_window_t> listed =
       haveClientList ? Items32(list.get()) : std::vector<xcb_window_t>();
 
-  // What earlier scans learnt serves a scan without details: windows keep their place.
-  FactsByWindow scratch;
-  FactsByWindow& facts = memory != nullptr ? *memory : scratch;
-  if (details != kNoDetail) facts.clear();
-  // A listed client that was not yet managed when it was last seen (a hidden window that has
-  // been shown and framed since) is asked afresh; a managed one keeps its frame while it exists.
-  for (const xcb_window_t client : listed) {
-    const auto known = facts.find(client);
-    if (known != facts.end() && !(known->second.managed && (known->second.known & kTree) != 0)) {
-      facts.erase(known);
-    }
-  }
+  FactsByWindow facts;
 
   // Flight 2: every root child and every listed client. With a list, only whether a root child
   // is shown (the managed ones are listed, and asked as clients); the details wait until the
@@ -253,7 +276,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   wanted.reserve(rootChildren.size() + listed.size());
   for (const xcb_window_t child : rootChildren) wanted.emplace_back(child, rootAsk);
   for (const xcb_window_t client : listed) wanted.emplace_back(client, kState | kTree);
-  AskAll(connection, wanted, atoms, facts);
+  AskAll(asking, wanted, facts);
 
   const std::unordered_set<xcb_window_t> isRootChild(rootChildren.begin(), rootChildren.end());
   const auto clientsOfFrame = FramesOfListedClients(connection, root, listed, isRootChild, facts);
@@ -280,7 +303,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
     for (const xcb_window_t client : frame.second) wanted.emplace_back(client, details);
   }
   for (const xcb_window_t child : searched) wanted.emplace_back(child, kTree);
-  AskAll(connection, wanted, atoms, facts);
+  AskAll(asking, wanted, facts);
 
   // One flight a level below them: without a window manager's list, or where it leaves a shown
   // client out (while it is still framing new windows, say), this is how the client in a frame
@@ -294,7 +317,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   for (int depth = 1; depth <= kSearchDepth && !level.empty(); ++depth) {
     wanted.clear();
     for (const auto& step : level) wanted.emplace_back(step.first, kState | kTree);
-    AskAll(connection, wanted, atoms, facts);
+    AskAll(asking, wanted, facts);
     for (const auto& [window, top] : level) {
       if (facts[window].exists && facts[window].managed) clientFound.insert(top);
     }
@@ -314,7 +337,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
       wanted.emplace_back(client, details);
     }
   }
-  AskAll(connection, wanted, atoms, facts);
+  AskAll(asking, wanted, facts);
 
   // The query lists bottom to top; Win32 enumerates from the top.
   std::vector<ClientWindow> clients;
@@ -327,6 +350,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
     client.viewable = windowFacts.viewable;
     client.managed = windowFacts.managed;
     client.title = windowFacts.title;
+    client.titleCut = windowFacts.titleCut;
     client.wmClass = windowFacts.wmClass;
     client.transientFor = windowFacts.transientFor;
     clients.push_back(std::move(client));
@@ -353,17 +377,10 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
   return clients;
 }
 
-WindowFacts FactsOfNewHiddenWindow(xcb_window_t root) {
-  WindowFacts facts;
-  facts.known = kState | kTree | kViewable;
-  facts.exists = true;
-  facts.parent = root;
-  return facts;
-}
-
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms) {
+  const Asking asking{connection, atoms, kLongTitleBytes / 4};
   Facts facts;
-  Read(connection, Ask(connection, window, atoms, kTitle), atoms, facts);
+  Read(asking, Ask(asking, window, kTitle), facts);
   return facts.title;
 }
 

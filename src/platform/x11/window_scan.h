@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/x11/x_atoms.h"
@@ -24,26 +23,14 @@ struct ClientWindow {
   xcb_window_t window = 0;
   bool viewable = false;  // mapped, and every ancestor too (asked with kViewable)
   bool managed = false;   // has WM_STATE: a window manager looks after it
-  std::string title;      // UTF-8
+  std::string title;      // UTF-8, from at most the scan's titleBytes of the property
+  bool titleCut = false;  // the title goes on beyond what was read
   std::string wmClass;
   xcb_window_t transientFor = 0;
 };
 
-// What a scan learnt of one window. known says which questions were answered (the bits of
-// ScanDetail and those of the tree, in window_scan.cpp). A window that vanished does not exist.
-struct WindowFacts {
-  unsigned known = 0;
-  bool exists = false;
-  bool managed = false;
-  bool viewable = false;
-  xcb_window_t parent = 0;
-  std::vector<xcb_window_t> children;  // bottom to top
-  std::string title;
-  std::string wmClass;
-  xcb_window_t transientFor = 0;
-};
-// The facts of earlier scans, by window.
-using TreeMemory = std::unordered_map<xcb_window_t, WindowFacts>;
+// Titles are read up to this many bytes unless a scan asks for fewer.
+constexpr std::uint32_t kLongTitleBytes = 4096;
 
 // The top-level client windows, hidden ones included: the children of the root, or, below a
 // window manager's frame, the client window inside it; topmost first. With kViewable, shown
@@ -56,19 +43,16 @@ using TreeMemory = std::unordered_map<xcb_window_t, WindowFacts>;
 // is searched up to three levels down, as without a window manager. A window that vanishes
 // during the scan answers with an error, and is left out.
 //
-// With a memory, the scan keeps what it learnt there; a scan without details then asks only
-// about windows that are not in it yet, and about listed clients that were not managed when seen
-// (a window manager may have framed one since): the windows seen before keep their place and
-// kind, as the frames of window managers are new windows.
+// Every scan asks afresh: a window seen earlier may have been framed, or its id handed to a new
+// client, since. Memory stays small as the desktop grows: at most a few thousand windows' replies
+// wait in the connection at once, and titles are read no further than titleBytes (a caller
+// comparing titles needs only a byte more than the title it looks for).
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
                                               const Atoms& atoms, unsigned details,
-                                              TreeMemory* memory = nullptr);
+                                              std::uint32_t titleBytes = kLongTitleBytes);
 
-// What a scan would learn of a window just made by this program as an unmapped child of the
-// root: it exists, is not managed, not shown, and has no children.
-WindowFacts FactsOfNewHiddenWindow(xcb_window_t root);
-
-// A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, made UTF-8).
+// A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, made UTF-8); up to
+// kLongTitleBytes of it.
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms);
 
 // The 32-bit items of a property (atoms, windows, cardinals); empty when it has none.

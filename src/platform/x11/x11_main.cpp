@@ -57,8 +57,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   tobrin::SetPlatform(&platform);
-  const int exitCode = tobrin::AfxWinMain(tobrin::X11Platform::kModule, nullptr, tail.c_str(),
-                                          tobrin::SW_SHOWNORMAL);
+  int exitCode = 1;
+  try {
+    exitCode = tobrin::AfxWinMain(tobrin::X11Platform::kModule, nullptr, tail.c_str(),
+                                  tobrin::SW_SHOWNORMAL);
+  } catch (const std::bad_alloc&) {
+    // The X11 binding's own bookkeeping ran out (a desktop of very many windows under a tight
+    // limit): the run did not finish, and says so rather than abort.
+    std::fputs("tobrin: out of memory: the run did not finish\n", stderr);
+  }
   platform.Close();
   return exitCode;
 }

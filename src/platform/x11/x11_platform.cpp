@@ -282,10 +282,6 @@ HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName
   // The one wait of window creation: the caller must know whether the window exists.
   if (!x11::Succeeded(m_connection, created)) return nullptr;
   m_ownWindows.insert(window);
-  if (parent == m_root && (dwStyle & WS_VISIBLE) == 0) {
-    // Unmapped, unmanaged, childless: nothing to ask the server about it later.
-    m_treeMemory[window] = x11::FactsOfNewHiddenWindow(m_root);
-  }
   return AsHandle(window);
 }
 
@@ -293,7 +289,6 @@ BOOL X11Platform::DestroyWindow(HWND hWnd) {
   const xcb_window_t window = AsWindow(hWnd);
   // As on Win32, a program destroys only its own windows.
   if (m_ownWindows.erase(window) == 0) return FALSE;
-  m_treeMemory.erase(window);
   // Nobody else can destroy it; the request goes out with the next flight or at Close.
   xcb_destroy_window(m_connection, window);
   return xcb_connection_has_error(m_connection) == 0;
@@ -304,11 +299,17 @@ HWND X11Platform::FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   unsigned details = x11::kNoDetail;
   if (lpWindowName != nullptr) details |= x11::kTitle;
   if (lpClassName != nullptr) details |= x11::kClass;
+  // A title that goes on beyond one byte more than the wanted one cannot be equal to it: no
+  // more of it is read, however long it is. (A Latin-1 title is never longer in UTF-8.)
+  const auto titleBytes = static_cast<std::uint32_t>(title.size() + 1);
   std::vector<xcb_window_t> matches;
   for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), details, &m_treeMemory)) {
+       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), details, titleBytes)) {
     if (lpClassName != nullptr && !EqualIgnoringAsciiCase(client.wmClass, lpClassName)) continue;
-    if (lpWindowName != nullptr && !EqualIgnoringAsciiCase(client.title, title)) continue;
+    if (lpWindowName != nullptr &&
+        (client.titleCut || !EqualIgnoringAsciiCase(client.title, title))) {
+      continue;
+    }
     matches.push_back(client.window);
   }
   if (matches.size() <= 1) return matches.empty() ? nullptr : AsHandle(matches.front());
@@ -414,8 +415,13 @@ BOOL X11Platform::ShowWindow(HWND hWnd, int) {
     ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWmHintsItems,
                     hints);
   }
-  // Mapping an iconified window asks its window manager to restore it.
   Raise(window);
+  MapAndWait(window);
+  return wasVisible ? TRUE : FALSE;
+}
+
+bool X11Platform::MapAndWait(xcb_window_t window) {
+  // Mapping an iconified window asks its window manager to restore it.
   xcb_map_window(m_connection, window);
   xcb_flush(m_connection);
   // A window manager maps it in its own time; wait a little so that what follows sees it.
@@ -423,11 +429,11 @@ BOOL X11Platform::ShowWindow(HWND hWnd, int) {
   while (std::chrono::steady_clock::now() < deadline) {
     const auto now = TakeReply(m_connection, xcb_get_window_attributes(m_connection, window),
                                xcb_get_window_attributes_reply);
-    if (now == nullptr) break;
-    if (now->map_state == XCB_MAP_STATE_VIEWABLE && !IsIconic(hWnd)) break;
+    if (now == nullptr) return false;
+    if (now->map_state == XCB_MAP_STATE_VIEWABLE && !IsIconic(AsHandle(window))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return wasVisible ? TRUE : FALSE;
+  return false;
 }
 
 BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
@@ -448,7 +454,11 @@ BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
                    MakeClientMessage(event, window, atoms.NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME));
   } else {
     Raise(window);
-    if (attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+    // Without EWMH there is no activation to ask for; an iconified window is brought back as
+    // the ICCCM has it, by mapping it, and then given the focus.
+    bool shown = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (!shown && IsIconic(hWnd)) shown = MapAndWait(window);
+    if (shown) {
       xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     }
   }
@@ -534,10 +544,10 @@ BOOL X11Platform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam
                ? TRUE
                : FALSE;
   }
-  // Scanned now, not earlier: a window made while a box was open gets the notice too. A
-  // window that vanishes on the way does not fail a broadcast; its error is never read.
+  // Scanned now, afresh: a window made, shown or framed while a box was open gets the notice
+  // too. A window that vanishes on the way does not fail a broadcast; its error is never read.
   for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), x11::kNoDetail, &m_treeMemory)) {
+       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), x11::kNoDetail)) {
     xcb_send_event(m_connection, 0, client.window, XCB_EVENT_MASK_NO_EVENT,
                    MakeClientMessage(event, client.window, Msg, wParam, lParamBits));
   }

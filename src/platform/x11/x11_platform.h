@@ -75,6 +75,8 @@ class X11Platform : public Platform {
   bool WindowManagerSupports(xcb_atom_t hint);
   bool WindowExists(xcb_window_t window);
   void Raise(xcb_window_t window);
+  // Maps a window and waits a little until its window manager shows it; true once it is shown.
+  bool MapAndWait(xcb_window_t window);
 
   xcb_connection_t* m_connection = nullptr;
   xcb_window_t m_root = 0;
@@ -85,9 +87,6 @@ class X11Platform : public Platform {
   std::optional<x11::Atoms> m_atoms;
   std::map<std::string, ClassEntry> m_classes;  // by upper-case name: Win32 ignores case
   std::set<xcb_window_t> m_ownWindows;
-  // The window tree as the last look-up saw it, with this program's own windows added: the
-  // broadcast asks only about windows that are new since.
-  x11::TreeMemory m_treeMemory;
   UINT m_uErrorMode = 0;
   std::string m_programFolder;
 };
