@@ -66,6 +66,8 @@ class Box {
   Box& operator=(const Box&) = delete;
 
   bool Open(const char* displayName);
+  // Why Open failed, for the line that stands in for the box.
+  const char* Failure() const { return m_failure; }
   void Run();
 
  private:
@@ -107,6 +109,7 @@ class Box {
   int m_buttonX = 0;
   int m_buttonY = 0;
   bool m_pressed = false;
+  const char* m_failure = "";
 };
 
 Box::~Box() {
@@ -161,7 +164,12 @@ bool Box::OpenXftFont() {
 
 bool Box::Open(const char* displayName) {
   m_display = XOpenDisplay(displayName);
-  if (m_display == nullptr) return false;
+  if (m_display == nullptr) {
+    // The server's client slots or the process's descriptors may be used up: the program's own
+    // connection holds the last one.
+    m_failure = "no second connection to the X display could be opened for it";
+    return false;
+  }
   m_errors.emplace(m_display);
   m_screen = DefaultScreen(m_display);
   m_atoms = InternAtoms(XGetXCBConnection(m_display));
@@ -176,7 +184,10 @@ bool Box::Open(const char* displayName) {
   if (m_xft == nullptr) {
     m_coreFont = XLoadQueryFont(m_display, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
     if (m_coreFont == nullptr) m_coreFont = XLoadQueryFont(m_display, "fixed");
-    if (m_coreFont == nullptr) return false;
+    if (m_coreFont == nullptr) {
+      m_failure = "the X server has no font for it";
+      return false;
+    }
   }
 
   Layout();
@@ -191,6 +202,7 @@ bool Box::Open(const char* displayName) {
       std::max(0, (screenHeight - m_height) / 2), static_cast<unsigned>(m_width),
       static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
       CWBackPixel | CWEventMask, &attributes);
+  m_failure = "its window could not be made";
   if (m_window == 0) return false;
   m_gc = XCreateGC(m_display, m_window, 0, nullptr);
   if (m_gc == nullptr) return false;
@@ -403,8 +415,9 @@ void Box::Run() {
 bool RunMessageBox(const char* displayName, const MessageBoxRequest& request) {
   Box box(request);
   if (!box.Open(displayName)) {
-    // No display, or not even the core font: say it where a terminal may show it.
-    std::fprintf(stderr, "tobrin: %s: %s\n", request.caption.c_str(), request.text.c_str());
+    // Say it where a terminal or a session log may show it, and why nothing was shown.
+    std::fprintf(stderr, "tobrin: no box could be shown (%s): %s: %s\n", box.Failure(),
+                 request.caption.c_str(), request.text.c_str());
     return false;
   }
   box.Run();

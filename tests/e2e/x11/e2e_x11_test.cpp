@@ -8,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <csignal>
@@ -56,6 +57,47 @@ class X11EndToEndTest : public EndToEndTest {
     std::remove(errors.c_str());
     return run;
   }
+};
+
+// An X server of one test's own (so that the shared one lives on), ended with the test.
+class PrivateXServer {
+ public:
+  PrivateXServer(Probe& probe, const std::string& scratch, const std::string& options)
+      : m_displayFile(scratch + ".display"), m_pidFile(scratch + ".xvfb-pid") {
+    if (std::system(("setsid Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp " + options +
+                     " 3>'" + m_displayFile + "' >/dev/null 2>&1 </dev/null & echo $! >'" +
+                     m_pidFile + "'")
+                        .c_str()) != 0) {
+      return;
+    }
+    probe.PumpUntil(
+        [&] {
+          std::ifstream(m_displayFile) >> m_display;
+          return !m_display.empty();
+        },
+        kTimeoutMs);
+    std::ifstream(m_pidFile) >> m_pid;
+  }
+  ~PrivateXServer() {
+    Kill();
+    std::remove(m_displayFile.c_str());
+    std::remove(m_pidFile.c_str());
+  }
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+  // ":N", or empty when the server did not start.
+  std::string Display() const { return m_display.empty() ? m_display : ":" + m_display; }
+  void Kill() {
+    if (m_pid > 0) ::kill(m_pid, SIGKILL);
+    m_pid = 0;
+  }
+
+ private:
+  std::string m_displayFile;
+  std::string m_pidFile;
+  std::string m_display;
+  int m_pid = 0;
 };
 
 // Commands that cannot be run on Linux in ways Windows does not have, and a bare name that only
@@ -510,26 +552,11 @@ TEST_F(X11EndToEndTest, BroadcastWhileOtherClientsMakeAndDestroyWindowsNeverKill
 }
 
 TEST_F(X11EndToEndTest, EndsWithinASecondWhenTheXServerGoesAwayDuringTheBox) {
-  // A server of this test's own, so that the shared one lives on.
-  const std::string displayFile = m_folder.Path() + ".display";
-  const std::string pidFile = m_folder.Path() + ".xvfb-pid";
-  ASSERT_EQ(std::system(("setsid Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>'" +
-                         displayFile + "' >/dev/null 2>&1 </dev/null & echo $! >'" + pidFile + "'")
-                            .c_str()),
-            0);
-  std::string display;
-  probe().PumpUntil(
-      [&] {
-        std::ifstream(displayFile) >> display;
-        return !display.empty();
-      },
-      kTimeoutMs);
-  ASSERT_FALSE(display.empty());
-  int xvfbPid = 0;
-  std::ifstream(pidFile) >> xvfbPid;
+  PrivateXServer server(probe(), m_folder.Path(), "");
+  ASSERT_FALSE(server.Display().empty());
 
   const std::string sharedDisplay = std::getenv("DISPLAY");
-  ::setenv("DISPLAY", (":" + display).c_str(), 1);
+  ::setenv("DISPLAY", server.Display().c_str(), 1);
   auto tobrin = StartTobrin();
   bool boxShown = false;
   {
@@ -539,15 +566,43 @@ TEST_F(X11EndToEndTest, EndsWithinASecondWhenTheXServerGoesAwayDuringTheBox) {
   ::setenv("DISPLAY", sharedDisplay.c_str(), 1);
   ASSERT_TRUE(boxShown);
 
-  ::kill(xvfbPid, SIGKILL);
+  server.Kill();
   const auto killed = std::chrono::steady_clock::now();
   ASSERT_TRUE(tobrin->WaitForExit(5000)) << "tobrin hangs without its X server";
   EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(1));
   EXPECT_NE(tobrin->ExitCode(), 0);  // the run did not finish
   EXPECT_LT(tobrin->ExitCode(), 128) << "killed by a signal";
-  std::remove(displayFile.c_str());
-  std::remove(pidFile.c_str());
   EXPECT_TRUE(StandInLines().empty());
+}
+
+// The box needs a connection of its own. With one client slot left, tobrin's own connection
+// takes it: the box cannot be shown, and standard error says so, with the box's caption and text.
+TEST_F(X11EndToEndTest, WithNoClientSlotLeftForTheBoxStandardErrorSaysWhatItWouldHaveShown) {
+  PrivateXServer server(probe(), m_folder.Path(), "-maxclients 64");
+  ASSERT_FALSE(server.Display().empty());
+  std::vector<xcb_connection_t*> held;
+  for (int i = 0; i < 100; ++i) {
+    xcb_connection_t* connection = xcb_connect(server.Display().c_str(), nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+      xcb_disconnect(connection);
+      break;
+    }
+    held.push_back(connection);
+  }
+  ASSERT_FALSE(held.empty());
+  xcb_disconnect(held.back());  // the one slot left, for tobrin's own connection
+  held.pop_back();
+
+  const ShellRun run = RunShellInFolder("DISPLAY=" + server.Display() + " '" +
+                                        X11Harness::Tobrin() + "'");  // no configuration
+  for (xcb_connection_t* connection : held) xcb_disconnect(connection);
+
+  EXPECT_EQ(run.status, 0);
+  ASSERT_FALSE(run.errorLines.empty());
+  EXPECT_EQ(run.errorLines.back(),
+            "tobrin: no box could be shown (no second connection to the X display could be "
+            "opened for it): Unable to Install Free Bonus: " +
+                std::string(kMissingText));
 }
 
 }  // namespace
