@@ -100,6 +100,31 @@ class PrivateXServer {
   int m_pid = 0;
 };
 
+// Unmapped top-level windows of another client, each titled with the given number of bytes
+// (none: untitled). They live on a connection of their own: closing it destroys them all.
+class Crowd {
+ public:
+  Crowd(int windows, std::size_t titleBytes) : m_display(XOpenDisplay(nullptr)) {
+    if (m_display == nullptr) return;
+    const std::string title(titleBytes, 'B');
+    for (int i = 0; i < windows; ++i) {
+      const Window window =
+          XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+      if (titleBytes > 0) XStoreName(m_display, window, title.c_str());
+    }
+    XSync(m_display, False);
+  }
+  ~Crowd() {
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+  Crowd(const Crowd&) = delete;
+  Crowd& operator=(const Crowd&) = delete;
+  bool Made() const { return m_display != nullptr; }
+
+ private:
+  Display* m_display;
+};
+
 // Commands that cannot be run on Linux in ways Windows does not have, and a bare name that only
 // the current folder holds.
 void WriteScript(Folder& folder, const std::string& name, const std::string& interpreter,
@@ -275,13 +300,8 @@ TEST_F(X11EndToEndTest, FindsARunningCopyAndReachesAListenerAboveSeventyThousand
   const std::vector<Window> hidden = probe().WindowsTitled("Free Bonus");
   ASSERT_EQ(hidden.size(), 1u);
 
-  // The crowd lives on a connection of its own: closing it destroys every one of its windows.
-  Display* crowd = XOpenDisplay(nullptr);
-  ASSERT_NE(crowd, nullptr);
-  for (int i = 0; i < 70000; ++i) {
-    XCreateSimpleWindow(crowd, DefaultRootWindow(crowd), 0, 0, 1, 1, 0, 0, 0);
-  }
-  XSync(crowd, False);
+  auto crowd = std::make_unique<Crowd>(70000, 0);
+  ASSERT_TRUE(crowd->Made());
   for (const Window window : {hidden[0], probe().Listener()}) {
     XRaiseWindow(probe().display(), window);
   }
@@ -297,7 +317,7 @@ TEST_F(X11EndToEndTest, FindsARunningCopyAndReachesAListenerAboveSeventyThousand
   ASSERT_EQ(probe().Notices().size(), 1u) << "the listener above 65,535 windows got no notice";
   EXPECT_EQ(probe().Notices()[0].lParam, 6);
 
-  XCloseDisplay(crowd);
+  crowd.reset();
   harness().Close(box, Press::Return);
   ExpectExitsWithZero(*first);
 }
@@ -480,15 +500,8 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitTwentyThousandWindowsWithLongTitlesAreS
   if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
   Configure(harness().StandIn());
   probe().Listen(kNoticeName);
-  // The crowd lives on a connection of its own: closing it destroys every one of its windows.
-  Display* crowd = XOpenDisplay(nullptr);
-  ASSERT_NE(crowd, nullptr);
-  const std::string longTitle(4096, 'B');
-  for (int i = 0; i < 20000; ++i) {
-    const Window window = XCreateSimpleWindow(crowd, DefaultRootWindow(crowd), 0, 0, 1, 1, 0, 0, 0);
-    XStoreName(crowd, window, longTitle.c_str());
-  }
-  XSync(crowd, False);
+  const Crowd crowd(20000, 4096);
+  ASSERT_TRUE(crowd.Made());
 
   std::vector<std::string> command{"/bin/sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\"",
                                    X11Harness::Tobrin()};
@@ -499,7 +512,33 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitTwentyThousandWindowsWithLongTitlesAreS
   probe().PumpUntil([&] { return !probe().Notices().empty(); }, 3000);
   ASSERT_EQ(probe().Notices().size(), 1u);
   EXPECT_EQ(probe().Notices()[0].lParam, 7);
-  XCloseDisplay(crowd);
+}
+
+// Below what those 20,000 windows need, and above what the program needs to load: every run
+// ends with status 1 and says it ran out of memory, or finishes; none aborts. Nothing is
+// started by a run that did not finish.
+TEST_F(X11EndToEndTest, UnderTighterMemoryLimitsAScanOfManyWindowsEndsWithStatusOne) {
+  if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
+  Configure(harness().StandIn());
+  const Crowd crowd(20000, 4096);
+  ASSERT_TRUE(crowd.Made());
+  int outOfMemory = 0;
+  long exitCode = 127;
+  for (int limitKiB = 8000; exitCode != 0 && limitKiB <= 64000; limitKiB += 500) {
+    const ShellRun run = RunShellInFolder("sh -c 'ulimit -v " + std::to_string(limitKiB) +
+                                          "; exec \"$0\"' '" + X11Harness::Tobrin() + "'");
+    exitCode = run.status;
+    if (exitCode == 127) continue;  // the libraries did not load
+    ASSERT_TRUE(exitCode == 0 || exitCode == 1) << exitCode << " under " << limitKiB << " KiB";
+    if (exitCode == 1) {
+      ++outOfMemory;
+      ASSERT_FALSE(run.errorLines.empty());
+      EXPECT_EQ(run.errorLines.back(), "tobrin: out of memory: the run did not finish");
+      EXPECT_TRUE(StandInLines().empty()) << "under " << limitKiB << " KiB";
+    }
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_GT(outOfMemory, 0) << "no limit fell between loading and scanning";
 }
 
 // A tobrin.ini that is there but cannot be opened (no descriptor left beside the X connection)
