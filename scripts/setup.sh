@@ -19,19 +19,21 @@ build_and_run=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64
 )
-# The Linux program and its native tests: the above for Linux, two window managers (openbox with
-# EWMH, twm without), GoogleTest, Python for the icon check.
-native=("${linux_build[@]}" openbox twm googletest python3)
+# The Linux program and its native tests: the above for Linux, the window managers the X11 tests
+# run under (openbox, icewm, xfwm4 with xfconf's settings daemon, twm), GoogleTest, Python for
+# the icon check.
+window_managers=(openbox icewm xfwm4 xfconf twm)
+native=("${linux_build[@]}" "${window_managers[@]}" googletest python3)
 # dpkg-shlibdeps and file find the .deb's library dependencies; osslsigncode signs tobrin.exe
 # when the vendor gives a certificate.
 packaging=(dpkg-dev file osslsigncode)
-# The test suites' tools: GoogleTest, clang for the fuzz targets, two window managers, window and
+# The test suites' tools: GoogleTest, clang for the fuzz targets, the window managers, window and
 # image tools for the end-to-end tests and screenshots, lintian and mandoc for the packages,
 # openssl for a throwaway signing certificate, diffoscope to name what differs between two
 # builds, and the 64-bit mingw-w64 compiler for the receiver's 64-bit build line.
 testing=(
   clang libclang-rt-14-dev googletest clang-format python3
-  xdotool imagemagick openbox twm lintian mandoc openssl diffoscope-minimal
+  xdotool imagemagick "${window_managers[@]}" lintian mandoc openssl diffoscope-minimal
   g++-mingw-w64-x86-64-win32
 )
 

@@ -79,6 +79,20 @@ void ReplaceText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t p
                   text.data());
 }
 
+// _NET_WM_DESKTOP of a window shown on every desktop.
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+// The first item of a CARDINAL property, if it has one.
+std::optional<std::uint32_t> FirstCardinal(xcb_connection_t* connection,
+                                           xcb_get_property_cookie_t cookie) {
+  const auto reply = TakeReply(connection, cookie, xcb_get_property_reply);
+  if (reply == nullptr || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+      ItemsIn(*reply) == 0) {
+    return std::nullopt;
+  }
+  return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
 // A format-32 ClientMessage as Win32 messages travel here: l[0] wParam, l[1] lParam.
 const char* MakeClientMessage(xcb_client_message_event_t& event, xcb_window_t window,
                               xcb_atom_t type, std::uint32_t l0, std::uint32_t l1) {
@@ -134,6 +148,12 @@ const x11::Atoms& X11Platform::GetAtoms() {
 }
 
 bool X11Platform::WindowManagerSupports(xcb_atom_t hint) {
+  if (!m_windowManagerHints) m_windowManagerHints = AskWindowManagerHints();
+  return std::find(m_windowManagerHints->begin(), m_windowManagerHints->end(), hint) !=
+         m_windowManagerHints->end();
+}
+
+std::vector<xcb_atom_t> X11Platform::AskWindowManagerHints() {
   const x11::Atoms& atoms = GetAtoms();
   const auto checkCookie = xcb_get_property(m_connection, 0, m_root, atoms.NET_SUPPORTING_WM_CHECK,
                                             XCB_ATOM_WINDOW, 0, 1);
@@ -141,16 +161,15 @@ bool X11Platform::WindowManagerSupports(xcb_atom_t hint) {
       xcb_get_property(m_connection, 0, m_root, atoms.NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1u << 16);
   const auto check = TakeReply(m_connection, checkCookie, xcb_get_property_reply);
   const auto supported = TakeReply(m_connection, supportedCookie, xcb_get_property_reply);
-  if (check == nullptr || check->format != 32 || ItemsIn(*check) == 0) return false;
+  if (check == nullptr || check->format != 32 || ItemsIn(*check) == 0) return {};
   const xcb_window_t checkWindow = *static_cast<xcb_window_t*>(xcb_get_property_value(check.get()));
   // A stale check window from a window manager that has gone does not count.
   const std::vector<std::uint32_t> self = x11::CardinalProperty(
       m_connection, checkWindow, atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
-  if (self.empty() || self[0] != checkWindow) return false;
-  if (supported == nullptr || supported->format != 32) return false;
+  if (self.empty() || self[0] != checkWindow) return {};
+  if (supported == nullptr || supported->format != 32) return {};
   const auto* items = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-  const auto* end = items + ItemsIn(*supported);
-  return std::find(items, end, hint) != end;
+  return std::vector<xcb_atom_t>(items, items + ItemsIn(*supported));
 }
 
 bool X11Platform::WindowExists(xcb_window_t window) {
@@ -441,16 +460,30 @@ BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
   if (window == 0) return FALSE;
   const x11::Atoms& atoms = GetAtoms();
   const auto attributesCookie = xcb_get_window_attributes(m_connection, window);
+  const auto desktopCookie =
+      xcb_get_property(m_connection, 0, window, atoms.NET_WM_DESKTOP, XCB_ATOM_CARDINAL, 0, 1);
+  const auto currentCookie =
+      xcb_get_property(m_connection, 0, m_root, atoms.NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 0, 1);
   const bool askWindowManager = WindowManagerSupports(atoms.NET_ACTIVE_WINDOW);
   const auto attributes =
       TakeReply(m_connection, attributesCookie, xcb_get_window_attributes_reply);
+  const std::optional<std::uint32_t> desktop = FirstCardinal(m_connection, desktopCookie);
+  const std::optional<std::uint32_t> current = FirstCardinal(m_connection, currentCookie);
   if (attributes == nullptr) return FALSE;
   if (askWindowManager) {
-    // Source 2, a pager: a user's request, not focus stealing. It also brings back a window
-    // that is minimized or on another desktop.
+    const auto toRoot = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
     xcb_client_message_event_t event;
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    if (desktop && current && *desktop != *current && *desktop != kAllDesktops &&
+        WindowManagerSupports(atoms.NET_WM_DESKTOP)) {
+      // A window on another desktop comes to the user's, rather than the user to it: the user
+      // is at the product that started this program. Many window managers would otherwise
+      // only flag it as wanting attention.
+      xcb_send_event(m_connection, 0, m_root, toRoot,
+                     MakeClientMessage(event, window, atoms.NET_WM_DESKTOP, *current, 2));
+    }
+    // Source 2, a pager: a user's request, not focus stealing. It also brings back a window
+    // that is minimized.
+    xcb_send_event(m_connection, 0, m_root, toRoot,
                    MakeClientMessage(event, window, atoms.NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME));
   } else {
     Raise(window);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/x11/window_scan.h"
@@ -72,7 +73,9 @@ class X11Platform : public Platform {
     std::string name;
   };
 
+  // Whether a window manager that follows EWMH runs and supports the hint; asked once a run.
   bool WindowManagerSupports(xcb_atom_t hint);
+  std::vector<xcb_atom_t> AskWindowManagerHints();
   bool WindowExists(xcb_window_t window);
   void Raise(xcb_window_t window);
   // Maps a window and waits a little until its window manager shows it; true once it is shown.
@@ -85,6 +88,8 @@ class X11Platform : public Platform {
   std::uint32_t m_whitePixel = 0;
   // Interned with the first registered message name, or when first needed.
   std::optional<x11::Atoms> m_atoms;
+  // _NET_SUPPORTED of the running window manager (empty without one), once asked.
+  std::optional<std::vector<xcb_atom_t>> m_windowManagerHints;
   std::map<std::string, ClassEntry> m_classes;  // by upper-case name: Win32 ignores case
   std::set<xcb_window_t> m_ownWindows;
   UINT m_uErrorMode = 0;

@@ -20,6 +20,8 @@ Atoms InternAtoms(xcb_connection_t* connection, const char* extraName, xcb_atom_
       "_NET_SUPPORTING_WM_CHECK",
       "_NET_CLIENT_LIST",
       "_NET_ACTIVE_WINDOW",
+      "_NET_WM_DESKTOP",
+      "_NET_CURRENT_DESKTOP",
       "_NET_WM_STATE",
       "_NET_WM_STATE_HIDDEN",
       "_NET_WM_STATE_MODAL",

@@ -16,6 +16,8 @@ struct Atoms {
   xcb_atom_t NET_SUPPORTING_WM_CHECK;
   xcb_atom_t NET_CLIENT_LIST;
   xcb_atom_t NET_ACTIVE_WINDOW;
+  xcb_atom_t NET_WM_DESKTOP;
+  xcb_atom_t NET_CURRENT_DESKTOP;
   xcb_atom_t NET_WM_STATE;
   xcb_atom_t NET_WM_STATE_HIDDEN;
   xcb_atom_t NET_WM_STATE_MODAL;

@@ -258,6 +258,35 @@ TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
   ExpectExitsWithZero(*first);
 }
 
+// The user left the box on another desktop and started the product again: the second copy
+// brings the box to the desktop the user is on, shown and focused, and leaves the user there.
+TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDesktop) {
+  if (probe().DesktopCount() < 2) GTEST_SKIP() << "needs a window manager with desktops";
+  auto first = StartTobrin();  // no configuration: it shows the missing-command box
+  const Window box = static_cast<Window>(WaitForBox(*first));
+  ASSERT_NE(box, 0u);
+  const long current = probe().CurrentDesktop();
+  const long other = (current + 1) % probe().DesktopCount();
+  probe().MoveToDesktop(box, other);
+  ASSERT_TRUE(probe().PumpUntil(
+      [&] { return probe().DesktopOf(box) == other && !probe().IsMapped(box); }, 3000));
+
+  Folder secondFolder;
+  secondFolder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
+  auto second = StartTobrin({}, secondFolder);
+  ExpectExitsWithZero(*second);
+
+  EXPECT_TRUE(probe().PumpUntil(
+      [&] { return probe().DesktopOf(box) == current && probe().IsMapped(box); }, 3000))
+      << "the box stayed on desktop " << probe().DesktopOf(box);
+  EXPECT_EQ(probe().CurrentDesktop(), current) << "the user was taken to another desktop";
+  EXPECT_TRUE(probe().PumpUntil([&] { return probe().FocusedWindow() == box; }, 3000));
+  EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
+
+  harness().Close(box, Press::Return);
+  ExpectExitsWithZero(*first);
+}
+
 // A client inside a frame that no window manager's list names (a window manager that has died,
 // or one that leaves clients out) is still a running copy: tobrin searches the frame.
 TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameThatNoClientListNames) {

@@ -130,8 +130,10 @@ WindowId X11Harness::MakeWindow(const std::string& title, bool minimized) {
 }
 
 void X11Harness::PutInFront(WindowId window) {
-  XSetInputFocus(m_probe.display(), static_cast<Window>(window), RevertToParent, CurrentTime);
-  XSync(m_probe.display(), False);
+  // As a user's click would: through the window manager, which otherwise still takes the
+  // window it activated last for the active one (xfwm4 then ignores a request to activate it).
+  m_probe.Activate(static_cast<Window>(window));
+  m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == window; }, 3000);
 }
 
 bool X11Harness::IsMinimized(WindowId window) { return !m_probe.IsMapped(window); }

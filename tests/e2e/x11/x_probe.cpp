@@ -175,6 +175,56 @@ long Probe::WmState(Window window) {
   return state.empty() ? -1 : static_cast<long>(state[0]);
 }
 
+namespace {
+long FirstCardinal(xcb_connection_t* connection, Window window, xcb_atom_t property) {
+  const std::vector<std::uint32_t> items = x11::CardinalProperty(
+      connection, static_cast<xcb_window_t>(window), property, XCB_ATOM_CARDINAL);
+  return items.empty() ? -1 : static_cast<long>(items[0]);
+}
+}  // namespace
+
+long Probe::DesktopCount() {
+  const long count = FirstCardinal(m_connection, DefaultRootWindow(m_display),
+                                   XInternAtom(m_display, "_NET_NUMBER_OF_DESKTOPS", False));
+  return count < 0 ? 0 : count;
+}
+
+long Probe::CurrentDesktop() {
+  return FirstCardinal(m_connection, DefaultRootWindow(m_display), m_atoms.NET_CURRENT_DESKTOP);
+}
+
+long Probe::DesktopOf(Window window) {
+  return FirstCardinal(m_connection, window, m_atoms.NET_WM_DESKTOP);
+}
+
+void Probe::SendToWindowManager(Window window, Atom type, long l0, long l1) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = l0;
+  event.xclient.data.l[1] = l1;
+  XSendEvent(m_display, DefaultRootWindow(m_display), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  XFlush(m_display);
+}
+
+void Probe::MoveToDesktop(Window window, long desktop) {
+  SendToWindowManager(window, m_atoms.NET_WM_DESKTOP, desktop, 2);  // 2: a pager
+}
+
+void Probe::Activate(Window window) {
+  if (x11::CardinalProperty(m_connection, DefaultRootWindow(m_display),
+                            m_atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW)
+          .empty()) {
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    return;
+  }
+  SendToWindowManager(window, m_atoms.NET_ACTIVE_WINDOW, 2, CurrentTime);  // 2: a pager
+}
+
 Window Probe::MakeWindow(const std::string& title, bool minimized) {
   const Window window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 100, 100, 300,
                                             200, 0, 0, WhitePixel(m_display, 0));

@@ -54,6 +54,14 @@ class Probe {
   // Any window manager, also one without EWMH (twm).
   bool WindowManagerRunning();
   long WmState(Window window);  // -1: none
+  // Desktops as EWMH has them: how many there are (0 without such a window manager), the one
+  // shown, a window's (-1: none), and a pager's request to move a window to another.
+  long DesktopCount();
+  long CurrentDesktop();
+  long DesktopOf(Window window);
+  void MoveToDesktop(Window window, long desktop);
+  // Gives a window the focus as a pager would: through an EWMH window manager where one runs.
+  void Activate(Window window);
 
   // Notices of a registered name reaching a hidden window of the probe's own.
   void Listen(const std::string& messageName);
@@ -68,6 +76,8 @@ class Probe {
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 
  private:
+  // A ClientMessage to the root for the window manager: data l[0] and l[1].
+  void SendToWindowManager(Window window, Atom type, long l0, long l1);
   Display* m_display = nullptr;
   xcb_connection_t* m_connection = nullptr;  // the same connection, for pipelined scans
   x11::Atoms m_atoms{};
