@@ -3,10 +3,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib-xcb.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -22,12 +27,18 @@ namespace tobrin::x11 {
 
 namespace {
 
+// Sizes for a font whose lines are kBaseLineHeight pixels high (10 points at 96 dpi); the box
+// scales them with its font, so that it keeps its proportions at any Xft.dpi.
+constexpr int kBaseLineHeight = 16;
 constexpr int kMargin = 16;
 constexpr int kIconSize = 32;
 constexpr int kGap = 14;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kMinWidth = 220;
+// How long the box waits for the server to show it; a window manager that never maps it does
+// not keep the run waiting for ever, the user can still answer it once it appears.
+constexpr int kMapDeadlineMs = 5000;
 // The resolution text is drawn at: the desktop's Xft.dpi within sane bounds, 96 without one. A
 // resource of 60000 would ask for glyphs larger than the X server can draw.
 constexpr double kDefaultDpi = 96;
@@ -37,14 +48,13 @@ constexpr double kMaxDpi = 384;
 struct Rgb {
   unsigned short r, g, b;
 };
-constexpr Rgb kFace = {0xF0, 0xF0, 0xF0};
-constexpr Rgb kText = {0x00, 0x00, 0x00};
-constexpr Rgb kButtonFace = {0xE1, 0xE1, 0xE1};
-constexpr Rgb kButtonPressed = {0xCC, 0xE4, 0xF7};
-constexpr Rgb kButtonBorder = {0x40, 0x70, 0xB0};
-constexpr Rgb kInformation = {0x1E, 0x64, 0xC8};
-constexpr Rgb kError = {0xD4, 0x24, 0x24};
-constexpr Rgb kWhite = {0xFF, 0xFF, 0xFF};
+// The box's colours, allocated once when it opens.
+enum Colour { kFace, kText, kButtonFace, kButtonPressed, kButtonBorder, kInformation, kError,
+              kWhite, kColourCount };
+constexpr Rgb kRgb[kColourCount] = {
+    {0xF0, 0xF0, 0xF0}, {0x00, 0x00, 0x00}, {0xE1, 0xE1, 0xE1}, {0xCC, 0xE4, 0xF7},
+    {0x40, 0x70, 0xB0}, {0x1E, 0x64, 0xC8}, {0xD4, 0x24, 0x24}, {0xFF, 0xFF, 0xFF},
+};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -71,10 +81,13 @@ class Box {
   void Run();
 
  private:
-  unsigned long Pixel(Rgb rgb);
+  void AllocateColours();
+  unsigned long Pixel(Colour colour) const { return m_pixels[colour]; }
+  int Scaled(int size) const { return static_cast<int>(std::lround(size * m_scale)); }
   void Layout();
   void SetProperties();
   void Map();
+  bool Destroyed(const XEvent& event) const;
   void Draw();
   void DrawIcon(int x, int y);
   bool OnButton(int x, int y) const;
@@ -108,7 +121,17 @@ class Box {
   int m_textY = 0;
   int m_buttonX = 0;
   int m_buttonY = 0;
+  int m_margin = kMargin;
+  int m_iconSize = kIconSize;
+  int m_gap = kGap;
+  int m_buttonWidth = kButtonWidth;
+  int m_buttonHeight = kButtonHeight;
+  double m_scale = 1;
+  unsigned long m_pixels[kColourCount] = {};
+  std::vector<unsigned long> m_allocatedPixels;
   bool m_pressed = false;
+  KeySym m_keyDown = NoSymbol;  // the key that pressed OK, closing it when let go
+  bool m_gone = false;          // destroyed by another client
   const char* m_failure = "";
 };
 
@@ -119,6 +142,10 @@ Box::~Box() {
                      DefaultColormap(m_display, m_screen), &m_textColor);
   }
   if (m_font != nullptr) m_xft->FontClose(m_display, m_font);
+  if (!m_allocatedPixels.empty()) {
+    XFreeColors(m_display, DefaultColormap(m_display, m_screen), m_allocatedPixels.data(),
+                static_cast<int>(m_allocatedPixels.size()), 0);
+  }
   if (m_coreFont != nullptr) XFreeFont(m_display, m_coreFont);
   if (m_gc != nullptr) XFreeGC(m_display, m_gc);
   if (m_window != 0) XDestroyWindow(m_display, m_window);
@@ -126,19 +153,25 @@ Box::~Box() {
   if (m_display != nullptr) XCloseDisplay(m_display);
 }
 
-unsigned long Box::Pixel(Rgb rgb) {
-  XColor color{};
-  color.red = static_cast<unsigned short>(rgb.r * 257);
-  color.green = static_cast<unsigned short>(rgb.g * 257);
-  color.blue = static_cast<unsigned short>(rgb.b * 257);
-  color.flags = DoRed | DoGreen | DoBlue;
-  if (XAllocColor(m_display, DefaultColormap(m_display, m_screen), &color) == 0) {
+void Box::AllocateColours() {
+  for (int colour = 0; colour < kColourCount; ++colour) {
+    const Rgb rgb = kRgb[colour];
+    XColor color{};
+    color.red = static_cast<unsigned short>(rgb.r * 257);
+    color.green = static_cast<unsigned short>(rgb.g * 257);
+    color.blue = static_cast<unsigned short>(rgb.b * 257);
+    color.flags = DoRed | DoGreen | DoBlue;
+    if (XAllocColor(m_display, DefaultColormap(m_display, m_screen), &color) != 0) {
+      m_pixels[colour] = color.pixel;
+      m_allocatedPixels.push_back(color.pixel);
+      continue;
+    }
     // The colormap is full (an 8-bit screen): the nearer of the two pixels every screen has, so
     // that the light face stays light and the dark text stays readable on it.
     const long luminance = 299L * rgb.r + 587L * rgb.g + 114L * rgb.b;  // 0 to 255,000
-    return luminance >= 127500 ? WhitePixel(m_display, m_screen) : BlackPixel(m_display, m_screen);
+    m_pixels[colour] =
+        luminance >= 127500 ? WhitePixel(m_display, m_screen) : BlackPixel(m_display, m_screen);
   }
-  return color.pixel;
 }
 
 bool Box::OpenXftFont() {
@@ -153,9 +186,9 @@ bool Box::OpenXftFont() {
     if (m_font != nullptr) break;
   }
   if (m_font == nullptr) return false;
-  XRenderColor text{static_cast<unsigned short>(kText.r * 257),
-                    static_cast<unsigned short>(kText.g * 257),
-                    static_cast<unsigned short>(kText.b * 257), 0xFFFF};
+  XRenderColor text{static_cast<unsigned short>(kRgb[kText].r * 257),
+                    static_cast<unsigned short>(kRgb[kText].g * 257),
+                    static_cast<unsigned short>(kRgb[kText].b * 257), 0xFFFF};
   m_textColorAllocated =
       m_xft->ColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
                              DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
@@ -191,10 +224,14 @@ bool Box::Open(const char* displayName) {
   }
 
   Layout();
+  AllocateColours();
+  // A key held down repeats as presses alone, not as release and press again: OK closes on the
+  // release of the key that pressed it.
+  XkbSetDetectableAutoRepeat(m_display, True, nullptr);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = Pixel(kFace);
-  attributes.event_mask =
-      ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+  attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                          ButtonReleaseMask | StructureNotifyMask;
   const int screenWidth = DisplayWidth(m_display, m_screen);
   const int screenHeight = DisplayHeight(m_display, m_screen);
   m_window = XCreateWindow(
@@ -214,6 +251,11 @@ bool Box::Open(const char* displayName) {
     XSetFont(m_display, m_gc, m_coreFont->fid);
   }
   SetProperties();
+  // The one wait before the box shows: whether the server made its window.
+  if (m_errors->Failed()) {
+    m_failure = "the X server refused its window";
+    return false;
+  }
   Map();
   return true;
 }
@@ -221,22 +263,33 @@ bool Box::Open(const char* displayName) {
 void Box::Layout() {
   m_lines = Lines(m_request.text);
   m_lineHeight = Ascent() + Descent() + 2;
+  // Every size follows the font, never below the sizes at 96 dpi.
+  m_scale = std::max(1.0, static_cast<double>(Ascent() + Descent()) / kBaseLineHeight);
+  m_margin = Scaled(kMargin);
+  m_iconSize = Scaled(kIconSize);
+  m_gap = Scaled(kGap);
+  m_buttonWidth = std::max(Scaled(kButtonWidth), TextWidth("OK") + 2 * m_margin);
+  m_buttonHeight = std::max(Scaled(kButtonHeight), m_lineHeight + m_gap / 2);
   int textWidth = 0;
   for (const std::string& line : m_lines) textWidth = std::max(textWidth, TextWidth(line));
   const int textHeight = m_lineHeight * static_cast<int>(m_lines.size());
   const bool hasIcon = m_request.icon != MessageBoxIcon::kNone;
-  const int iconPart = hasIcon ? kIconSize + kGap : 0;
-  m_width = std::max(kMinWidth, kMargin + iconPart + textWidth + kMargin + 8);
-  const int contentHeight = std::max(hasIcon ? kIconSize : 0, textHeight);
-  m_height = kMargin + contentHeight + kGap + kButtonHeight + kMargin;
-  m_textX = kMargin + iconPart;
-  m_textY = kMargin + std::max(0, (contentHeight - textHeight) / 2);
-  m_buttonX = (m_width - kButtonWidth) / 2;
-  m_buttonY = m_height - kMargin - kButtonHeight;
+  const int iconPart = hasIcon ? m_iconSize + m_gap : 0;
+  m_width = std::max(Scaled(kMinWidth), m_margin + iconPart + textWidth + m_margin + Scaled(8));
+  const int contentHeight = std::max(hasIcon ? m_iconSize : 0, textHeight);
+  m_height = m_margin + contentHeight + m_gap + m_buttonHeight + m_margin;
+  m_textX = m_margin + iconPart;
+  m_textY = m_margin + std::max(0, (contentHeight - textHeight) / 2);
+  m_buttonX = (m_width - m_buttonWidth) / 2;
+  m_buttonY = m_height - m_margin - m_buttonHeight;
 }
 
 void Box::SetProperties() {
-  XStoreName(m_display, m_window, m_request.caption.c_str());
+  // WM_NAME is Latin-1 text; _NET_WM_NAME carries the caption whole.
+  const std::string latin1Caption = Utf8ToLatin1(m_request.caption);
+  XChangeProperty(m_display, m_window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1Caption.data()),
+                  static_cast<int>(latin1Caption.size()));
   XChangeProperty(m_display, m_window, m_atoms.NET_WM_NAME, m_atoms.UTF8_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(m_request.caption.data()),
                   static_cast<int>(m_request.caption.size()));
@@ -278,16 +331,41 @@ void Box::SetProperties() {
   XChangeProperty(m_display, m_window, m_atoms.TOBRIN_MESSAGE_ICON, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(icon),
                   static_cast<int>(std::char_traits<char>::length(icon)));
-  long button[4] = {m_buttonX, m_buttonY, kButtonWidth, kButtonHeight};
+  if (m_request.windowIconItems > 0) {
+    // Xlib takes format-32 items as longs.
+    const std::vector<long> icon(m_request.windowIcon,
+                                 m_request.windowIcon + m_request.windowIconItems);
+    XChangeProperty(m_display, m_window, m_atoms.NET_WM_ICON, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
+  }
+  long button[4] = {m_buttonX, m_buttonY, m_buttonWidth, m_buttonHeight};
   XChangeProperty(m_display, m_window, m_atoms.TOBRIN_MESSAGE_BUTTON, XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<unsigned char*>(button), 4);
 }
 
+bool Box::Destroyed(const XEvent& event) const {
+  return event.type == DestroyNotify && event.xdestroywindow.window == m_window;
+}
+
 void Box::Map() {
   XMapRaised(m_display, m_window);
-  XEvent event;
-  XWindowEvent(m_display, m_window, StructureNotifyMask, &event);
-  while (event.type != MapNotify) XWindowEvent(m_display, m_window, StructureNotifyMask, &event);
+  XFlush(m_display);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapDeadlineMs);
+  for (;;) {
+    XEvent event;
+    if (XCheckTypedWindowEvent(m_display, m_window, MapNotify, &event)) break;
+    if (XCheckTypedWindowEvent(m_display, m_window, DestroyNotify, &event)) {
+      m_gone = true;
+      return;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+    ::poll(&connection, 1, static_cast<int>(left.count()));
+  }
 
   // Take the focus: with no window manager nobody else gives it; a window manager is asked.
   XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
@@ -305,16 +383,19 @@ void Box::Map() {
 void Box::DrawIcon(int x, int y) {
   if (m_request.icon == MessageBoxIcon::kNone) return;
   const bool error = m_request.icon == MessageBoxIcon::kError;
+  // Drawn on a 32-pixel grid, scaled.
+  const auto at = [&](int offset) { return Scaled(offset); };
+  const auto size = [&](int length) { return static_cast<unsigned>(Scaled(length)); };
   XSetForeground(m_display, m_gc, Pixel(error ? kError : kInformation));
-  XFillArc(m_display, m_window, m_gc, x, y, kIconSize, kIconSize, 0, 360 * 64);
+  XFillArc(m_display, m_window, m_gc, x, y, size(kIconSize), size(kIconSize), 0, 360 * 64);
   XSetForeground(m_display, m_gc, Pixel(kWhite));
   if (error) {
-    XSetLineAttributes(m_display, m_gc, 4, LineSolid, CapRound, JoinRound);
-    XDrawLine(m_display, m_window, m_gc, x + 10, y + 10, x + 22, y + 22);
-    XDrawLine(m_display, m_window, m_gc, x + 22, y + 10, x + 10, y + 22);
+    XSetLineAttributes(m_display, m_gc, size(4), LineSolid, CapRound, JoinRound);
+    XDrawLine(m_display, m_window, m_gc, x + at(10), y + at(10), x + at(22), y + at(22));
+    XDrawLine(m_display, m_window, m_gc, x + at(22), y + at(10), x + at(10), y + at(22));
   } else {
-    XFillArc(m_display, m_window, m_gc, x + 13, y + 6, 6, 6, 0, 360 * 64);
-    XFillRectangle(m_display, m_window, m_gc, x + 13, y + 14, 6, 12);
+    XFillArc(m_display, m_window, m_gc, x + at(13), y + at(6), size(6), size(6), 0, 360 * 64);
+    XFillRectangle(m_display, m_window, m_gc, x + at(13), y + at(14), size(6), size(12));
   }
 }
 
@@ -322,7 +403,7 @@ void Box::Draw() {
   XSetForeground(m_display, m_gc, Pixel(kFace));
   XFillRectangle(m_display, m_window, m_gc, 0, 0, static_cast<unsigned>(m_width),
                  static_cast<unsigned>(m_height));
-  DrawIcon(kMargin, kMargin);
+  DrawIcon(m_margin, m_margin);
   int baseline = m_textY + Ascent();
   for (const std::string& line : m_lines) {
     DrawText(m_textX, baseline, line);
@@ -330,13 +411,24 @@ void Box::Draw() {
   }
   XSetLineAttributes(m_display, m_gc, 1, LineSolid, CapButt, JoinMiter);
   XSetForeground(m_display, m_gc, Pixel(m_pressed ? kButtonPressed : kButtonFace));
-  XFillRectangle(m_display, m_window, m_gc, m_buttonX, m_buttonY, kButtonWidth, kButtonHeight);
+  const auto width = static_cast<unsigned>(m_buttonWidth);
+  const auto height = static_cast<unsigned>(m_buttonHeight);
+  XFillRectangle(m_display, m_window, m_gc, m_buttonX, m_buttonY, width, height);
   XSetForeground(m_display, m_gc, Pixel(kButtonBorder));
-  XDrawRectangle(m_display, m_window, m_gc, m_buttonX, m_buttonY, kButtonWidth - 1,
-                 kButtonHeight - 1);
+  XDrawRectangle(m_display, m_window, m_gc, m_buttonX, m_buttonY, width - 1, height - 1);
+  // OK has the keyboard's focus: a dotted frame inside it says so.
+  const int inset = Scaled(3);
+  static const char kDots[] = {1, 1};
+  XSetLineAttributes(m_display, m_gc, 1, LineOnOffDash, CapButt, JoinMiter);
+  XSetDashes(m_display, m_gc, 0, kDots, 2);
+  XSetForeground(m_display, m_gc, Pixel(kText));
+  XDrawRectangle(m_display, m_window, m_gc, m_buttonX + inset, m_buttonY + inset,
+                 width - 1 - 2 * static_cast<unsigned>(inset),
+                 height - 1 - 2 * static_cast<unsigned>(inset));
+  XSetLineAttributes(m_display, m_gc, 1, LineSolid, CapButt, JoinMiter);
   static const std::string kOk = "OK";
-  DrawText(m_buttonX + (kButtonWidth - TextWidth(kOk)) / 2,
-           m_buttonY + (kButtonHeight + Ascent() - Descent()) / 2, kOk);
+  DrawText(m_buttonX + (m_buttonWidth - TextWidth(kOk)) / 2,
+           m_buttonY + (m_buttonHeight + Ascent() - Descent()) / 2, kOk);
   XFlush(m_display);
 }
 
@@ -368,23 +460,33 @@ void Box::DrawText(int x, int baseline, const std::string& utf8) {
 }
 
 bool Box::OnButton(int x, int y) const {
-  return x >= m_buttonX && x < m_buttonX + kButtonWidth && y >= m_buttonY &&
-         y < m_buttonY + kButtonHeight;
+  return x >= m_buttonX && x < m_buttonX + m_buttonWidth && y >= m_buttonY &&
+         y < m_buttonY + m_buttonHeight;
 }
 
 void Box::Run() {
-  for (;;) {
+  while (!m_gone) {
     XEvent event;
     XNextEvent(m_display, &event);
+    if (Destroyed(event)) return;
     switch (event.type) {
       case Expose:
         if (event.xexpose.count == 0) Draw();
         break;
       case KeyPress: {
         const KeySym key = XLookupKeysym(&event.xkey, 0);
-        if (key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape) return;
+        if (key == XK_Return || key == XK_KP_Enter || key == XK_space || key == XK_Escape) {
+          m_keyDown = key;
+          m_pressed = true;
+          Draw();
+        }
         break;
       }
+      case KeyRelease:
+        // Only the release of a key pressed in the box: one pressed elsewhere before the box
+        // took the focus does not answer it.
+        if (m_keyDown != NoSymbol && XLookupKeysym(&event.xkey, 0) == m_keyDown) return;
+        break;
       case ButtonPress:
         if (event.xbutton.button == Button1 && OnButton(event.xbutton.x, event.xbutton.y)) {
           m_pressed = true;

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_platform.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "icons/icons_argb.h"
@@ -435,24 +435,48 @@ BOOL X11Platform::ShowWindow(HWND hWnd, int) {
                     hints);
   }
   Raise(window);
-  MapAndWait(window);
+  Restore(window);
   return wasVisible ? TRUE : FALSE;
 }
 
-bool X11Platform::MapAndWait(xcb_window_t window) {
-  // Mapping an iconified window asks its window manager to restore it.
+bool X11Platform::Restore(xcb_window_t window) {
+  // Told when it is mapped or its state changes: the wait ends on the event, not on a timer.
+  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+  // Mapping an iconified window asks its window manager to restore it (ICCCM). A window
+  // manager that keeps minimized windows mapped (mutter) restores one when asked to activate it.
   xcb_map_window(m_connection, window);
+  if (WindowManagerSupports(GetAtoms().NET_ACTIVE_WINDOW)) {
+    xcb_client_message_event_t event;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   MakeClientMessage(event, window, GetAtoms().NET_ACTIVE_WINDOW, 2,
+                                     XCB_CURRENT_TIME));
+  }
   xcb_flush(m_connection);
-  // A window manager maps it in its own time; wait a little so that what follows sees it.
+  // A window manager shows it in its own time; wait a little so that what follows sees it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (;;) {
     const auto now = TakeReply(m_connection, xcb_get_window_attributes(m_connection, window),
                                xcb_get_window_attributes_reply);
     if (now == nullptr) return false;
     if (now->map_state == XCB_MAP_STATE_VIEWABLE && !IsIconic(AsHandle(window))) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WaitForEvent(deadline)) return false;
   }
-  return false;
+}
+
+bool X11Platform::WaitForEvent(std::chrono::steady_clock::time_point deadline) {
+  bool arrived = false;
+  while (x11::XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    arrived = true;
+  }
+  if (arrived) return true;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+  return ::poll(&connection, 1, static_cast<int>(left.count())) > 0 &&
+         xcb_connection_has_error(m_connection) == 0;
 }
 
 BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
@@ -490,7 +514,7 @@ BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
     // Without EWMH there is no activation to ask for; an iconified window is brought back as
     // the ICCCM has it, by mapping it, and then given the focus.
     bool shown = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    if (!shown && IsIconic(hWnd)) shown = MapAndWait(window);
+    if (!shown && IsIconic(hWnd)) shown = Restore(window);
     if (shown) {
       xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     }
@@ -539,6 +563,8 @@ int X11Platform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uT
   request.owner = AsWindow(hWnd);
   request.text = x11::Latin1ToUtf8(lpText);
   request.caption = x11::Latin1ToUtf8(lpCaption != nullptr ? lpCaption : "Error");
+  request.windowIcon = kIcon101.data;
+  request.windowIconItems = kIcon101.count;
   request.icon = (uType & MB_ICONERROR) != 0         ? x11::MessageBoxIcon::kError
                  : (uType & MB_ICONINFORMATION) != 0 ? x11::MessageBoxIcon::kInformation
                                                      : x11::MessageBoxIcon::kNone;

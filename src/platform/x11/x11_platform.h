@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -78,8 +79,11 @@ class X11Platform : public Platform {
   std::vector<xcb_atom_t> AskWindowManagerHints();
   bool WindowExists(xcb_window_t window);
   void Raise(xcb_window_t window);
-  // Maps a window and waits a little until its window manager shows it; true once it is shown.
-  bool MapAndWait(xcb_window_t window);
+  // Asks for an iconified window to be shown again, and waits a little until it is; true once
+  // it is shown.
+  bool Restore(xcb_window_t window);
+  // Waits until an event arrives (and drops it) or the deadline passes; false at the deadline.
+  bool WaitForEvent(std::chrono::steady_clock::time_point deadline);
 
   xcb_connection_t* m_connection = nullptr;
   xcb_window_t m_root = 0;

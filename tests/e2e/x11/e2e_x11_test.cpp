@@ -8,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -16,9 +17,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e_fixture.h"
@@ -98,6 +101,29 @@ class PrivateXServer {
   std::string m_pidFile;
   std::string m_display;
   int m_pid = 0;
+};
+
+// X resources on the root window (RESOURCE_MANAGER, where Xft.dpi is read) for the life of the
+// object; tobrin reads them when its box opens.
+class RootResources {
+ public:
+  RootResources(Display* display, const std::string& resources)
+      : m_display(display), m_property(XInternAtom(display, "RESOURCE_MANAGER", False)) {
+    XChangeProperty(display, DefaultRootWindow(display), m_property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display, False);
+  }
+  ~RootResources() {
+    XDeleteProperty(m_display, DefaultRootWindow(m_display), m_property);
+    XSync(m_display, False);
+  }
+  RootResources(const RootResources&) = delete;
+  RootResources& operator=(const RootResources&) = delete;
+
+ private:
+  Display* m_display;
+  Atom m_property;
 };
 
 // Unmapped top-level windows of another client, each titled with the given number of bytes
@@ -433,8 +459,6 @@ class FontTest : public X11EndToEndTest, public ::testing::WithParamInterface<Fo
 
 TEST_P(FontTest, TheBoxStillAppearsAndClosesNormally) {
   Folder files;
-  Display* display = probe().display();
-  const Atom resources = XInternAtom(display, "RESOURCE_MANAGER", False);
   if (GetParam().variable != nullptr) {
     files.Write(GetParam().fileName, GetParam().fileText);
     const std::string value = std::string(GetParam().variable) == "LD_LIBRARY_PATH"
@@ -442,20 +466,15 @@ TEST_P(FontTest, TheBoxStillAppearsAndClosesNormally) {
                                   : files.Path() + "/" + GetParam().fileName;
     ::setenv(GetParam().variable, value.c_str(), 1);
   }
+  std::optional<RootResources> resources;
   if (GetParam().rootResources != nullptr) {
-    XChangeProperty(display, DefaultRootWindow(display), resources, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(GetParam().rootResources),
-                    static_cast<int>(std::strlen(GetParam().rootResources)));
-    XSync(display, False);
+    resources.emplace(probe().display(), GetParam().rootResources);
   }
   auto tobrin = StartTobrin();  // no configuration: the missing-command box
   if (GetParam().variable != nullptr) ::unsetenv(GetParam().variable);
 
   const Window box = static_cast<Window>(WaitForBox(*tobrin));
-  if (GetParam().rootResources != nullptr) {
-    XDeleteProperty(display, DefaultRootWindow(display), resources);
-    XSync(display, False);
-  }
+  resources.reset();
   ASSERT_NE(box, 0u) << "no box was shown";
   const BoxReport report = probe().ReadBox(box);
   EXPECT_EQ(report.caption, kMissingCaption);
@@ -474,6 +493,83 @@ INSTANTIATE_TEST_SUITE_P(
                                "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", nullptr},
                       FontCase{"AbsurdXftDpi", nullptr, nullptr, nullptr, "Xft.dpi:\t60000\n"}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+
+// At 192 dpi the text doubles, and with it every size of the box: the button, the margins, the
+// icon, the box itself.
+TEST_F(X11EndToEndTest, EverySizeOfTheBoxFollowsXftDpi) {
+  struct Measured {
+    int width, height, buttonWidth, buttonHeight;
+  };
+  const auto measure = [&](const char* dpi) {
+    Measured measured{};
+    RootResources resources(probe().display(), std::string("Xft.dpi:\t") + dpi + "\n");
+    auto tobrin = StartTobrin();  // no configuration: the missing-command box
+    const Window box = static_cast<Window>(WaitForBox(*tobrin));
+    if (box == 0) return measured;
+    const BoxReport report = probe().ReadBox(box);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(probe().display(), box, &attributes);
+    measured = {attributes.width, attributes.height, report.buttonWidth, report.buttonHeight};
+    EXPECT_EQ(report.iconOnScreen, "information") << "at " << dpi << " dpi";
+    harness().Close(box, Press::Return);
+    ExpectExitsWithZero(*tobrin);
+    return measured;
+  };
+  const Measured normal = measure("96");
+  const Measured doubled = measure("192");
+  ASSERT_GT(normal.buttonWidth, 0);
+  ASSERT_GT(doubled.buttonWidth, 0);
+  for (const auto& [name, at96, at192] :
+       {std::tuple{"box width", normal.width, doubled.width},
+        std::tuple{"box height", normal.height, doubled.height},
+        std::tuple{"button width", normal.buttonWidth, doubled.buttonWidth},
+        std::tuple{"button height", normal.buttonHeight, doubled.buttonHeight}}) {
+    EXPECT_NEAR(static_cast<double>(at192) / at96, 2.0, 0.2)
+        << name << ": " << at96 << " at 96 dpi, " << at192 << " at 192";
+  }
+}
+
+// The box answers the release of the key that pressed OK, so that the release does not go to
+// the window that gets the focus next; a release alone (of a key pressed before the box took
+// the focus) answers nothing.
+TEST_F(X11EndToEndTest, TheBoxClosesWhenTheKeyThatPressedOkIsLetGo) {
+  auto tobrin = StartTobrin();  // no configuration: the missing-command box
+  const Window box = static_cast<Window>(WaitForBox(*tobrin));
+  ASSERT_NE(box, 0u);
+  Display* display = probe().display();
+  const auto send = [&](int type) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.window = box;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+    event.xkey.same_screen = True;
+    XSendEvent(display, box, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(display);
+  };
+  send(KeyRelease);
+  EXPECT_FALSE(tobrin->WaitForExit(300)) << "a release alone closed the box";
+  send(KeyPress);
+  EXPECT_FALSE(tobrin->WaitForExit(300)) << "the box closed while the key was still down";
+  send(KeyRelease);
+  ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs));
+  EXPECT_EQ(tobrin->ExitCode(), 0);
+}
+
+// Another client destroys the box (any client may destroy any window): the run ends as if the
+// box had been closed, instead of waiting for ever for an answer from a window that is gone.
+TEST_F(X11EndToEndTest, ABoxDestroyedByAnotherClientEndsTheRunAsIfClosed) {
+  probe().Listen(kNoticeName);
+  auto tobrin = StartTobrin(NoticeArguments(4));  // no configuration: the missing-command box
+  const Window box = static_cast<Window>(WaitForBox(*tobrin));
+  ASSERT_NE(box, 0u);
+  XDestroyWindow(probe().display(), box);
+  XSync(probe().display(), False);
+  ExpectExitsWithZero(*tobrin);
+  probe().PumpUntil([&] { return !probe().Notices().empty(); }, 2000);
+  ASSERT_EQ(probe().Notices().size(), 1u);
+  EXPECT_EQ(probe().Notices()[0].lParam, 4);
+}
 
 // The sanitize build cannot run under resource limits: AddressSanitizer reserves terabytes of
 // address space, so it cannot start under an address-space limit, and the sanitizers' runtime

@@ -109,6 +109,8 @@ void X11Harness::ExpectShownAsTobrinShowsIt(const BoxSeen& box) {
   ASSERT_EQ(icon.size(), 2 + 16 * 16 + 2 + 32 * 32u);
   EXPECT_EQ(icon[0], 16u);
   EXPECT_EQ(icon[2 + 256], 32u);
+  EXPECT_EQ(m_probe.Icon(static_cast<Window>(box.box)), icon)
+      << "title and task bars show the box with the program's icon";
 }
 
 void X11Harness::Close(WindowId box, Press how) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -73,12 +74,19 @@ BoxReport Probe::ReadBox(Window box) {
     report.buttonWidth = static_cast<int>(button[2]);
     report.buttonHeight = static_cast<int>(button[3]);
   }
-  // The icon stands in the box's top left corner; tell error from information by its colours.
+  // The icon stands in the box's top left corner, as large as the font makes it; tell error
+  // from information by its colours.
   report.iconOnScreen = "none";
-  if (XImage* image = XGetImage(m_display, box, 0, 0, 64, 64, AllPlanes, ZPixmap)) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(m_display, box, &attributes);
+  const int side = std::min({attributes.width, attributes.height, 512});
+  XImage* image = side > 0 ? XGetImage(m_display, box, 0, 0, static_cast<unsigned>(side),
+                                       static_cast<unsigned>(side), AllPlanes, ZPixmap)
+                           : nullptr;
+  if (image != nullptr) {
     int red = 0, blue = 0;
-    for (int y = 0; y < 64; ++y) {
-      for (int x = 0; x < 64; ++x) {
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
         const unsigned long pixel = XGetPixel(image, x, y);
         const int r = static_cast<int>((pixel >> 16) & 0xFF),
                   g = static_cast<int>((pixel >> 8) & 0xFF), b = static_cast<int>(pixel & 0xFF);
@@ -122,12 +130,17 @@ void Probe::PressOk(const BoxReport& box, Press how) {
     const KeySym key = how == Press::Return  ? XK_Return
                        : how == Press::Space ? XK_space
                                              : XK_Escape;
-    event.xkey.type = KeyPress;
-    event.xkey.window = box.box;
-    event.xkey.root = DefaultRootWindow(m_display);
-    event.xkey.keycode = XKeysymToKeycode(m_display, key);
-    event.xkey.same_screen = True;
-    XSendEvent(m_display, box.box, False, KeyPressMask, &event);
+    // Pressed and let go, as a keyboard does: the box answers the release.
+    for (const int type : {KeyPress, KeyRelease}) {
+      event = XEvent{};
+      event.xkey.type = type;
+      event.xkey.window = box.box;
+      event.xkey.root = DefaultRootWindow(m_display);
+      event.xkey.keycode = XKeysymToKeycode(m_display, key);
+      event.xkey.same_screen = True;
+      XSendEvent(m_display, box.box, False, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                 &event);
+    }
   }
   XFlush(m_display);
 }
