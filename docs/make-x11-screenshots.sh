@@ -29,3 +29,7 @@ shoot() {  # name, caption, ini contents
 
 shoot x11-box-missing-command "Unable to Install Free Bonus" ""
 shoot x11-box-not-found "Free Bonus" $'[Bonus]\nCommand=no-such-bonus'
+# The same box at 192 dpi: every size follows the font.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER $'Xft.dpi:\t192\n'
+shoot x11-box-missing-command-192dpi "Unable to Install Free Bonus" ""
+xprop -root -remove RESOURCE_MANAGER
