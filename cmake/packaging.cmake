@@ -104,9 +104,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/tobrin")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Found by dpkg-shlibdeps: the C library, Xlib, XCB. Loaded with dlopen when a box is shown, so
-  # no tool sees them: Xft, and a font for it to draw with. Without either the box still shows,
-  # in the server's core font, so they are recommended, not required.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxft2, fonts-dejavu-core")
+  # no tool sees them: Xft and a font for it to draw with (without them the box shows in the
+  # server's core font), XCB's RandR (without it the box is centred on the whole screen, not on
+  # the monitor under the pointer). So they are recommended, not required.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxft2, fonts-dejavu-core, libxcb-randr0")
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/strip-staged-comments.cmake)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Lines of at most 80 characters, as Debian's tools show them.

@@ -10,7 +10,8 @@ set -euo pipefail
 # The Linux program: the compiler, the X libraries and a font, and a virtual display to run it on.
 linux_build=(
   cmake ninja-build g++ pkg-config xvfb x11-utils
-  libx11-dev libx11-xcb-dev libxcb1-dev libxft-dev libfontconfig-dev fonts-dejavu-core
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxft-dev libfontconfig-dev
+  fonts-dejavu-core
 )
 # Both builds and what runs them: the above, mingw-w64 for tobrin.exe and 32-bit Wine for it (its
 # wineserver the 64-bit one).

@@ -1,9 +1,9 @@
 #include "platform/x11/message_box.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib-xcb.h>
-#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/monitor_area.h"
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/x_atoms.h"
 #include "platform/x11/x_error_guard.h"
@@ -49,8 +50,17 @@ struct Rgb {
   unsigned short r, g, b;
 };
 // The box's colours, allocated once when it opens.
-enum Colour { kFace, kText, kButtonFace, kButtonPressed, kButtonBorder, kInformation, kError,
-              kWhite, kColourCount };
+enum Colour {
+  kFace,
+  kText,
+  kButtonFace,
+  kButtonPressed,
+  kButtonBorder,
+  kInformation,
+  kError,
+  kWhite,
+  kColourCount
+};
 constexpr Rgb kRgb[kColourCount] = {
     {0xF0, 0xF0, 0xF0}, {0x00, 0x00, 0x00}, {0xE1, 0xE1, 0xE1}, {0xCC, 0xE4, 0xF7},
     {0x40, 0x70, 0xB0}, {0x1E, 0x64, 0xC8}, {0xD4, 0x24, 0x24}, {0xFF, 0xFF, 0xFF},
@@ -232,13 +242,18 @@ bool Box::Open(const char* displayName) {
   attributes.background_pixel = Pixel(kFace);
   attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                           ButtonReleaseMask | StructureNotifyMask;
-  const int screenWidth = DisplayWidth(m_display, m_screen);
-  const int screenHeight = DisplayHeight(m_display, m_screen);
-  m_window = XCreateWindow(
-      m_display, RootWindow(m_display, m_screen), std::max(0, (screenWidth - m_width) / 2),
-      std::max(0, (screenHeight - m_height) / 2), static_cast<unsigned>(m_width),
-      static_cast<unsigned>(m_height), 0, CopyFromParent, InputOutput, CopyFromParent,
-      CWBackPixel | CWEventMask, &attributes);
+  // Centred on the monitor the user is at: where the pointer is.
+  const ScreenArea screen{0, 0, DisplayWidth(m_display, m_screen),
+                          DisplayHeight(m_display, m_screen)};
+  const ScreenArea monitor =
+      MonitorUnderPointer(XGetXCBConnection(m_display),
+                          static_cast<xcb_window_t>(RootWindow(m_display, m_screen)), screen);
+  m_window = XCreateWindow(m_display, RootWindow(m_display, m_screen),
+                           monitor.x + std::max(0, (monitor.width - m_width) / 2),
+                           monitor.y + std::max(0, (monitor.height - m_height) / 2),
+                           static_cast<unsigned>(m_width), static_cast<unsigned>(m_height), 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
+                           &attributes);
   m_failure = "its window could not be made";
   if (m_window == 0) return false;
   m_gc = XCreateGC(m_display, m_window, 0, nullptr);

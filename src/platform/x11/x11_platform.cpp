@@ -448,10 +448,10 @@ bool X11Platform::Restore(xcb_window_t window) {
   xcb_map_window(m_connection, window);
   if (WindowManagerSupports(GetAtoms().NET_ACTIVE_WINDOW)) {
     xcb_client_message_event_t event;
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   MakeClientMessage(event, window, GetAtoms().NET_ACTIVE_WINDOW, 2,
-                                     XCB_CURRENT_TIME));
+    xcb_send_event(
+        m_connection, 0, m_root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        MakeClientMessage(event, window, GetAtoms().NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME));
   }
   xcb_flush(m_connection);
   // A window manager shows it in its own time; wait a little so that what follows sees it.
@@ -471,8 +471,8 @@ bool X11Platform::WaitForEvent(std::chrono::steady_clock::time_point deadline) {
     arrived = true;
   }
   if (arrived) return true;
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return false;
   pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
   return ::poll(&connection, 1, static_cast<int>(left.count())) > 0 &&

@@ -265,17 +265,17 @@ TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
   const Window box = static_cast<Window>(WaitForBox(*first));
   ASSERT_NE(box, 0u);
   XIconifyWindow(probe().display(), box, DefaultScreen(probe().display()));
-  ASSERT_TRUE(probe().PumpUntil(
-      [&] { return probe().WmState(box) == IconicState && !probe().IsMapped(box); }, 3000));
+  // Iconic; mutter keeps it mapped all the same.
+  ASSERT_TRUE(probe().PumpUntil([&] { return probe().WmState(box) == IconicState; }, 3000));
 
   Folder secondFolder;
   secondFolder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
   auto second = StartTobrin({}, secondFolder);
   ExpectExitsWithZero(*second);
 
-  EXPECT_TRUE(probe().PumpUntil([&] { return probe().IsMapped(box); }, 3000))
+  EXPECT_TRUE(probe().PumpUntil(
+      [&] { return probe().IsMapped(box) && probe().WmState(box) == NormalState; }, 3000))
       << "the minimized box was not brought back";
-  EXPECT_NE(probe().WmState(box), IconicState);
   EXPECT_TRUE(probe().PumpUntil([&] { return probe().FocusedWindow() == box; }, 3000));
   EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 1000));
   EXPECT_EQ(FilesIn(secondFolder.Path()), secondFolder.Expected());
@@ -294,8 +294,7 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   const long current = probe().CurrentDesktop();
   const long other = (current + 1) % probe().DesktopCount();
   probe().MoveToDesktop(box, other);
-  ASSERT_TRUE(probe().PumpUntil(
-      [&] { return probe().DesktopOf(box) == other && !probe().IsMapped(box); }, 3000));
+  ASSERT_TRUE(probe().PumpUntil([&] { return probe().DesktopOf(box) == other; }, 3000));
 
   Folder secondFolder;
   secondFolder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
@@ -491,7 +490,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "not a library", nullptr},
                       FontCase{"NoFontConfigured", "FONTCONFIG_FILE", "fonts.conf",
                                "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n", nullptr},
-                      FontCase{"AbsurdXftDpi", nullptr, nullptr, nullptr, "Xft.dpi:\t60000\n"}),
+                      FontCase{"AbsurdXftDpi", nullptr, nullptr, nullptr, "Xft.dpi:\t60000\n"},
+                      // Without RandR's library the box is centred on the whole screen.
+                      FontCase{"RandrCannotBeLoaded", "LD_LIBRARY_PATH", "libxcb-randr.so.0",
+                               "not a library", nullptr}),
     [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 // At 192 dpi the text doubles, and with it every size of the box: the button, the margins, the

@@ -138,7 +138,10 @@ void X11Harness::PutInFront(WindowId window) {
   m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == window; }, 3000);
 }
 
-bool X11Harness::IsMinimized(WindowId window) { return !m_probe.IsMapped(window); }
+// Iconic, as the ICCCM has it; some window managers (mutter) keep a minimized window mapped.
+bool X11Harness::IsMinimized(WindowId window) {
+  return m_probe.WmState(window) == IconicState || !m_probe.IsMapped(window);
+}
 
 bool X11Harness::IsShownNormally(WindowId window) {
   return m_probe.IsMapped(window) && m_probe.WmState(window) != IconicState;

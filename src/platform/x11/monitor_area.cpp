@@ -1,0 +1,77 @@
+#include "platform/x11/monitor_area.h"
+
+#include <dlfcn.h>
+#include <xcb/randr.h>
+
+#include "platform/x11/xcb_owned.h"
+
+namespace tobrin::x11 {
+
+namespace {
+
+// The few functions of libxcb-randr the box needs.
+struct RandrLibrary {
+  xcb_extension_t* id;
+  xcb_randr_get_monitors_cookie_t (*GetMonitors)(xcb_connection_t*, xcb_window_t, uint8_t);
+  xcb_randr_get_monitors_reply_t* (*GetMonitorsReply)(xcb_connection_t*,
+                                                      xcb_randr_get_monitors_cookie_t,
+                                                      xcb_generic_error_t**);
+  xcb_randr_monitor_info_iterator_t (*Monitors)(const xcb_randr_get_monitors_reply_t*);
+  void (*Next)(xcb_randr_monitor_info_iterator_t*);
+};
+
+template <class Symbol>
+bool Resolve(void* library, const char* name, Symbol& symbol) {
+  symbol = reinterpret_cast<Symbol>(::dlsym(library, name));
+  return symbol != nullptr;
+}
+
+const RandrLibrary* Load() {
+  void* library = ::dlopen("libxcb-randr.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  static RandrLibrary randr{};
+  const bool complete =
+      Resolve(library, "xcb_randr_id", randr.id) &&
+      Resolve(library, "xcb_randr_get_monitors", randr.GetMonitors) &&
+      Resolve(library, "xcb_randr_get_monitors_reply", randr.GetMonitorsReply) &&
+      Resolve(library, "xcb_randr_get_monitors_monitors_iterator", randr.Monitors) &&
+      Resolve(library, "xcb_randr_monitor_info_next", randr.Next);
+  if (!complete) {
+    ::dlclose(library);
+    return nullptr;
+  }
+  return &randr;
+}
+
+bool Holds(const ScreenArea& area, int x, int y) {
+  return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+}
+
+}  // namespace
+
+ScreenArea MonitorUnderPointer(xcb_connection_t* connection, xcb_window_t root,
+                               const ScreenArea& screen) {
+  static const RandrLibrary* const randr = Load();
+  if (randr == nullptr) return screen;
+  xcb_prefetch_extension_data(connection, randr->id);
+  const auto pointerCookie = xcb_query_pointer(connection, root);
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, randr->id);
+  const auto pointer = TakeReply(connection, pointerCookie, xcb_query_pointer_reply);
+  if (extension == nullptr || !extension->present || pointer == nullptr) return screen;
+  // Monitors as the desktop has them (RandR 1.5); an older server answers with an error.
+  xcb_generic_error_t* error = nullptr;
+  XcbOwned<xcb_randr_get_monitors_reply_t> monitors(
+      randr->GetMonitorsReply(connection, randr->GetMonitors(connection, root, 1), &error));
+  XcbOwned<xcb_generic_error_t> dropped(error);
+  if (monitors == nullptr) return screen;
+  for (auto monitor = randr->Monitors(monitors.get()); monitor.rem > 0; randr->Next(&monitor)) {
+    const ScreenArea area{monitor.data->x, monitor.data->y, monitor.data->width,
+                          monitor.data->height};
+    if (area.width > 0 && area.height > 0 && Holds(area, pointer->root_x, pointer->root_y)) {
+      return area;
+    }
+  }
+  return screen;
+}
+
+}  // namespace tobrin::x11
