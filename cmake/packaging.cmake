@@ -69,6 +69,10 @@ else()
   include(GNUInstallDirs)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/tobrin)
   install(TARGETS tobrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The box's library, private to the program, which finds it at ../lib/tobrin from its own
+  # folder.
+  install(TARGETS tobrin_box LIBRARY DESTINATION lib/tobrin
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
   # Debian wants the man page and the changelog compressed, without a time stamp. The changelog
   # and the copyright name the package's contact.

@@ -58,7 +58,7 @@ class X11Harness : public ContractHarness {
   }
 
   std::string StartableCommand() override {
-    return ProgramFolder() + "/../../bin/tobrin_bonus_standin --contract";
+    return ProgramFolder() + "/tobrin_bonus_standin --contract";  // both in bin
   }
 
   int WithOpenBox(HWND hWndOwner, LPCSTR lpText, LPCSTR lpCaption,

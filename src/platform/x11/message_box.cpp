@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/box_library.h"
 #include "platform/x11/monitor_area.h"
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/x_atoms.h"
@@ -532,9 +533,7 @@ void Box::Run() {
 bool RunMessageBox(const char* displayName, const MessageBoxRequest& request) {
   Box box(request);
   if (!box.Open(displayName)) {
-    // Say it where a terminal or a session log may show it, and why nothing was shown.
-    std::fprintf(stderr, "tobrin: no box could be shown (%s): %s: %s\n", box.Failure(),
-                 request.caption.c_str(), request.text.c_str());
+    SayNoBoxWasShown(request, box.Failure());
     return false;
   }
   box.Run();

@@ -18,7 +18,7 @@
 #include "platform/profile/profile_reader.h"
 #include "platform/string_table.h"
 #include "platform/x11/command_start.h"
-#include "platform/x11/message_box.h"
+#include "platform/x11/box_library.h"
 #include "platform/x11/profile_file.h"
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/window_scan.h"
@@ -568,7 +568,7 @@ int X11Platform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uT
   request.icon = (uType & MB_ICONERROR) != 0         ? x11::MessageBoxIcon::kError
                  : (uType & MB_ICONINFORMATION) != 0 ? x11::MessageBoxIcon::kInformation
                                                      : x11::MessageBoxIcon::kNone;
-  return x11::RunMessageBox(nullptr, request) ? IDOK : 0;
+  return x11::ShowMessageBox(m_programFolder, request) ? IDOK : 0;
 }
 
 UINT X11Platform::RegisterWindowMessageA(LPCSTR lpString) {

@@ -573,6 +573,25 @@ TEST_F(X11EndToEndTest, ABoxDestroyedByAnotherClientEndsTheRunAsIfClosed) {
   EXPECT_EQ(probe().Notices()[0].lParam, 4);
 }
 
+// tobrin copied without tobrin-box.so beside it (and none installed in ../lib/tobrin): the box
+// cannot be shown, and standard error says so, with the box's caption and text.
+TEST_F(X11EndToEndTest, WithoutItsBoxLibraryStandardErrorSaysWhatTheBoxWouldHaveShown) {
+  Folder program;
+  ASSERT_EQ(std::system(("cp '" + X11Harness::Tobrin() + "' '" + program.Path() + "/'").c_str()),
+            0);
+  const ShellRun run = RunShellInFolder("'" + program.Path() + "/tobrin'");  // no configuration
+
+  EXPECT_EQ(run.status, 0);
+  ASSERT_FALSE(run.errorLines.empty());
+  const std::string& line = run.errorLines.back();
+  EXPECT_EQ(line.rfind("tobrin: no box could be shown (its library cannot be loaded: ", 0), 0u)
+      << line;
+  EXPECT_NE(line.find("tobrin-box.so"), std::string::npos) << line;
+  EXPECT_NE(line.find("): Unable to Install Free Bonus: " + std::string(kMissingText)),
+            std::string::npos)
+      << line;
+}
+
 // The sanitize build cannot run under resource limits: AddressSanitizer reserves terabytes of
 // address space, so it cannot start under an address-space limit, and the sanitizers' runtime
 // needs descriptors of its own (with none left it reports false type errors and stops).
