@@ -69,9 +69,8 @@ else()
   include(GNUInstallDirs)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/tobrin)
   install(TARGETS tobrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The box's library, private to the program, which finds it at ../lib/tobrin from its own
-  # folder.
-  install(TARGETS tobrin_box LIBRARY DESTINATION lib/tobrin
+  # The box's library, private to the program, which finds it from its own folder.
+  install(TARGETS tobrin_box LIBRARY DESTINATION ${TOBRIN_BOX_INSTALL_DIR}
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
   # Debian wants the man page and the changelog compressed, without a time stamp. The changelog
@@ -80,6 +79,8 @@ else()
   # (SOURCE_DATE_EPOCH, which scripts/package.sh sets; CMake's TIMESTAMP takes it).
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   string(TIMESTAMP tobrin_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  # A minus sign in a man page is \-; a hyphen in a path must be one too.
+  string(REPLACE "-" "\\-" tobrin_box_man_dir "${TOBRIN_BOX_INSTALL_DIR}")
   configure_file(${PROJECT_SOURCE_DIR}/docs/tobrin.1.in ${generated}/tobrin.1 @ONLY)
   configure_file(${packaging}/copyright.in ${generated}/copyright @ONLY)
   configure_file(${packaging}/changelog.in ${generated}/changelog.Debian @ONLY)

@@ -11,7 +11,8 @@ namespace {
 
 // The entry of the box library, loaded once; null with the reason in why when it cannot be.
 BoxEntry Load(const std::string& programFolder, std::string& why) {
-  for (const std::string& folder : {programFolder, programFolder + "/../lib/tobrin"}) {
+  for (const std::string& folder :
+       {programFolder, programFolder + "/../" + TOBRIN_BOX_INSTALL_DIR}) {
     const std::string path = folder + "/" + kBoxLibraryName;
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
