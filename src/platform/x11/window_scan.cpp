@@ -200,51 +200,202 @@ void AskAll(const Asking& asking, const std::vector<std::pair<xcb_window_t, unsi
   }
 }
 
-// The first window with WM_STATE below a window, depth first, at most depth levels down.
-xcb_window_t ClientBelow(const FactsByWindow& facts, xcb_window_t window, int depth) {
-  const auto found = facts.find(window);
-  if (depth == 0 || found == facts.end()) return 0;
-  for (const xcb_window_t child : found->second.children) {
-    const auto childFacts = facts.find(child);
-    if (childFacts == facts.end() || !childFacts->second.exists) continue;
-    if (childFacts->second.managed) return child;
-    if (const xcb_window_t client = ClientBelow(facts, child, depth - 1)) return client;
+// One step of a walk over the tree: a window, and the window the walk is about (the root child
+// below which it searches, or the client whose frame it climbs to).
+struct Step {
+  xcb_window_t window;
+  xcb_window_t about;
+};
+
+// One scan: what it asks, what it learnt, and which clients each root child holds.
+class Scan {
+ public:
+  Scan(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms, unsigned details,
+       std::uint32_t titleBytes)
+      : m_asking{connection, atoms, (titleBytes + 3) / 4}, m_root(root), m_details(details) {}
+
+  std::vector<ClientWindow> Run();
+
+ private:
+  bool ReadRoot();
+  void FindFramesOfListedClients();
+  std::vector<xcb_window_t> AskDetailsAndSearchRoots();
+  void SearchBelow(const std::vector<xcb_window_t>& searched);
+  std::vector<ClientWindow> TopmostFirst();
+  // Walks the tree a level a flight, at most levels deep: asks `ask` of every window of a
+  // level, then next(level, depth) gives the steps of the next one.
+  template <class Next>
+  void WalkLevels(std::vector<Step> level, unsigned ask, int levels, Next next);
+  void AskAll(const std::vector<std::pair<xcb_window_t, unsigned>>& wanted) {
+    x11::AskAll(m_asking, wanted, m_facts);
   }
-  return 0;
+  bool IsRootChild(xcb_window_t window) const { return m_isRootChild.count(window) != 0; }
+
+  const Asking m_asking;
+  const xcb_window_t m_root;
+  const unsigned m_details;
+  FactsByWindow m_facts;
+  std::vector<xcb_window_t> m_rootChildren;  // bottom to top
+  std::unordered_set<xcb_window_t> m_isRootChild;
+  bool m_haveClientList = false;
+  std::vector<xcb_window_t> m_listed;
+  // The clients inside a root child that is not a client itself: a frame's, a container's.
+  std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> m_clientsOf;
+};
+
+template <class Next>
+void Scan::WalkLevels(std::vector<Step> level, unsigned ask, int levels, Next next) {
+  for (int depth = 1; depth <= levels && !level.empty(); ++depth) {
+    std::vector<std::pair<xcb_window_t, unsigned>> wanted;
+    wanted.reserve(level.size());
+    for (const Step& step : level) wanted.emplace_back(step.window, ask);
+    AskAll(wanted);
+    level = next(level, depth);
+  }
 }
 
-// For each listed client, the root child it stands in: its parent, or an ancestor at most
-// kSearchDepth levels up (one flight a level). A client not found there is not counted.
-std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> FramesOfListedClients(
-    xcb_connection_t* connection, xcb_window_t root, const std::vector<xcb_window_t>& listed,
-    const std::unordered_set<xcb_window_t>& rootChildren, const FactsByWindow& facts) {
-  std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> clientsOfFrame;
-  std::vector<std::pair<xcb_window_t, xcb_window_t>> climbing;  // client, ancestor
-  for (const xcb_window_t client : listed) {
-    const auto found = facts.find(client);
-    if (found == facts.end() || !found->second.exists || !found->second.managed) continue;
-    if (found->second.parent != root) climbing.emplace_back(client, found->second.parent);
+// Flight 1: the root's children, and the window manager's list of its clients.
+bool Scan::ReadRoot() {
+  xcb_connection_t* const connection = m_asking.connection;
+  const auto treeCookie = xcb_query_tree(connection, m_root);
+  const auto listCookie = xcb_get_property(connection, 0, m_root, m_asking.atoms.NET_CLIENT_LIST,
+                                           XCB_ATOM_WINDOW, 0, kLongList);
+  const auto tree = TakeReply(connection, treeCookie, xcb_query_tree_reply);
+  const auto list = TakeProperty(connection, listCookie);
+  if (tree == nullptr) return false;
+  const xcb_window_t* first = xcb_query_tree_children(tree.get());
+  m_rootChildren.assign(first, first + ChildrenIn(*tree));
+  m_isRootChild.insert(m_rootChildren.begin(), m_rootChildren.end());
+  m_haveClientList = list != nullptr && list->type == XCB_ATOM_WINDOW;
+  if (m_haveClientList) m_listed = Items32(list.get());
+  return true;
+}
+
+// For each listed client, the root child it stands in: its parent, or an ancestor up to
+// kSearchDepth levels above it, one flight a level. A client not found so is not counted.
+void Scan::FindFramesOfListedClients() {
+  std::vector<Step> climbing;  // an ancestor below the root child, and the client
+  for (const xcb_window_t client : m_listed) {
+    const Facts& facts = m_facts[client];
+    if (!facts.exists || !facts.managed || facts.parent == m_root) continue;
+    if (IsRootChild(facts.parent)) {
+      m_clientsOf[facts.parent].push_back(client);
+    } else if (facts.parent != 0) {
+      climbing.push_back({facts.parent, client});
+    }
   }
-  for (int level = 1; !climbing.empty(); ++level) {
-    std::vector<std::pair<xcb_window_t, xcb_window_t>> higher;
-    for (const auto& [client, ancestor] : climbing) {
-      if (rootChildren.count(ancestor) != 0) {
-        clientsOfFrame[ancestor].push_back(client);
-      } else if (ancestor != root && ancestor != 0 && level < kSearchDepth) {
-        higher.emplace_back(client, ancestor);
+  WalkLevels(climbing, kTree, kSearchDepth - 1, [&](const std::vector<Step>& level, int) {
+    std::vector<Step> higher;
+    for (const Step& step : level) {
+      const xcb_window_t parent = m_facts[step.window].parent;
+      if (IsRootChild(parent)) {
+        m_clientsOf[parent].push_back(step.about);
+      } else if (parent != m_root && parent != 0) {
+        higher.push_back({parent, step.about});
       }
     }
-    std::vector<xcb_query_tree_cookie_t> cookies;
-    cookies.reserve(higher.size());
-    for (const auto& step : higher) cookies.push_back(xcb_query_tree(connection, step.second));
-    climbing.clear();
-    for (std::size_t i = 0; i < higher.size(); ++i) {
-      if (const auto tree = TakeReply(connection, cookies[i], xcb_query_tree_reply)) {
-        climbing.emplace_back(higher[i].first, tree->parent);
-      }
+    return higher;
+  });
+}
+
+// One flight: the details of the clients known so far, and the children of the root children
+// to search below: those without WM_STATE that hold no listed client. A window manager lists
+// every client it manages, minimized ones included, so its unmapped windows outside the list
+// (its own pop-ups) hold none: with a list, only shown root children are searched.
+std::vector<xcb_window_t> Scan::AskDetailsAndSearchRoots() {
+  std::vector<xcb_window_t> searched;
+  std::vector<std::pair<xcb_window_t, unsigned>> wanted;
+  for (const xcb_window_t child : m_rootChildren) {
+    if (const auto frame = m_clientsOf.find(child); frame != m_clientsOf.end()) {
+      for (const xcb_window_t client : frame->second) wanted.emplace_back(client, m_details);
+      continue;
+    }
+    wanted.emplace_back(child, m_details);
+    const Facts& facts = m_facts[child];
+    if (facts.exists && !facts.managed && (!m_haveClientList || facts.viewable)) {
+      searched.push_back(child);
+      wanted.emplace_back(child, kTree);
     }
   }
-  return clientsOfFrame;
+  AskAll(wanted);
+  return searched;
+}
+
+// Below the searched root children, one flight a level: without a window manager's list, or
+// where it leaves a shown client out (while it is still framing new windows, say), this is how
+// the client in a frame is found. A frame holds one client: below a root child whose client was
+// found, the search stops. The client's details are asked once it is found.
+void Scan::SearchBelow(const std::vector<xcb_window_t>& searched) {
+  std::vector<Step> level;
+  for (const xcb_window_t child : searched) {
+    for (const xcb_window_t window : m_facts[child].children) level.push_back({window, child});
+  }
+  std::vector<std::pair<xcb_window_t, unsigned>> found;
+  WalkLevels(level, kState | kTree, kSearchDepth, [&](const std::vector<Step>& steps, int depth) {
+    for (const Step& step : steps) {
+      const Facts& facts = m_facts[step.window];
+      if (facts.exists && facts.managed && m_clientsOf.count(step.about) == 0) {
+        m_clientsOf[step.about] = {step.window};
+        found.emplace_back(step.window, m_details);
+      }
+    }
+    std::vector<Step> deeper;
+    for (const Step& step : steps) {
+      const Facts& facts = m_facts[step.window];
+      if (depth < kSearchDepth && facts.exists && !facts.managed &&
+          m_clientsOf.count(step.about) == 0) {
+        for (const xcb_window_t child : facts.children) deeper.push_back({child, step.about});
+      }
+    }
+    return deeper;
+  });
+  AskAll(found);
+}
+
+// The query lists bottom to top; Win32 enumerates from the top. A root child stands for itself
+// when it is a client, or when it holds none (a hidden window, or no window manager runs).
+std::vector<ClientWindow> Scan::TopmostFirst() {
+  std::vector<ClientWindow> clients;
+  std::unordered_set<xcb_window_t> seen;
+  const auto add = [&](xcb_window_t window) {
+    const Facts& facts = m_facts[window];
+    if (!facts.exists || !seen.insert(window).second) return;
+    ClientWindow client;
+    client.window = window;
+    client.viewable = facts.viewable;
+    client.managed = facts.managed;
+    client.title = facts.title;
+    client.titleCut = facts.titleCut;
+    client.wmClass = facts.wmClass;
+    client.transientFor = facts.transientFor;
+    clients.push_back(std::move(client));
+  };
+  for (auto child = m_rootChildren.rbegin(); child != m_rootChildren.rend(); ++child) {
+    const auto inside = m_clientsOf.find(*child);
+    if (m_facts[*child].managed || inside == m_clientsOf.end()) {
+      add(*child);
+    } else {
+      for (const xcb_window_t client : inside->second) add(client);
+    }
+  }
+  return clients;
+}
+
+std::vector<ClientWindow> Scan::Run() {
+  if (!ReadRoot()) return {};
+  // Flight 2: every root child and every listed client. With a list, only whether a root child
+  // is shown (the managed ones are listed, and asked as clients); the details wait until the
+  // clients are known. Without one, every root child may be a client or hold one.
+  const unsigned rootAsk = m_haveClientList ? kViewable : kState | kTree | m_details;
+  std::vector<std::pair<xcb_window_t, unsigned>> wanted;
+  wanted.reserve(m_rootChildren.size() + m_listed.size());
+  for (const xcb_window_t child : m_rootChildren) wanted.emplace_back(child, rootAsk);
+  for (const xcb_window_t client : m_listed) wanted.emplace_back(client, kState | kTree);
+  AskAll(wanted);
+
+  FindFramesOfListedClients();
+  SearchBelow(AskDetailsAndSearchRoots());
+  return TopmostFirst();
 }
 
 }  // namespace
@@ -252,129 +403,7 @@ std::unordered_map<xcb_window_t, std::vector<xcb_window_t>> FramesOfListedClient
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
                                               const Atoms& atoms, unsigned details,
                                               std::uint32_t titleBytes) {
-  const Asking asking{connection, atoms, (titleBytes + 3) / 4};
-  // Flight 1: the root's children, and the window manager's list of its clients.
-  const auto rootTreeCookie = xcb_query_tree(connection, root);
-  const auto listCookie =
-      xcb_get_property(connection, 0, root, atoms.NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, kLongList);
-  const auto rootTree = TakeReply(connection, rootTreeCookie, xcb_query_tree_reply);
-  const auto list = TakeProperty(connection, listCookie);
-  if (rootTree == nullptr) return {};
-  const xcb_window_t* first = xcb_query_tree_children(rootTree.get());
-  const std::vector<xcb_window_t> rootChildren(first, first + ChildrenIn(*rootTree));
-  const bool haveClientList = list != nullptr && list->type == XCB_ATOM_WINDOW;
-  const std::vector<xcb_window_t> listed =
-      haveClientList ? Items32(list.get()) : std::vector<xcb_window_t>();
-
-  FactsByWindow facts;
-
-  // Flight 2: every root child and every listed client. With a list, only whether a root child
-  // is shown (the managed ones are listed, and asked as clients); the details wait until the
-  // clients are known. Without one, every root child may be a client or hold one.
-  const unsigned rootAsk = haveClientList ? kViewable : kState | kTree | details;
-  std::vector<std::pair<xcb_window_t, unsigned>> wanted;
-  wanted.reserve(rootChildren.size() + listed.size());
-  for (const xcb_window_t child : rootChildren) wanted.emplace_back(child, rootAsk);
-  for (const xcb_window_t client : listed) wanted.emplace_back(client, kState | kTree);
-  AskAll(asking, wanted, facts);
-
-  const std::unordered_set<xcb_window_t> isRootChild(rootChildren.begin(), rootChildren.end());
-  const auto clientsOfFrame = FramesOfListedClients(connection, root, listed, isRootChild, facts);
-
-  // The root children to search below: those without WM_STATE that hold no listed client. A
-  // window manager lists every client it manages, minimized ones included, so its unmapped
-  // windows outside the list (its own pop-ups) hold none.
-  std::vector<xcb_window_t> searched;
-  for (const xcb_window_t child : rootChildren) {
-    const Facts& childFacts = facts[child];
-    if (childFacts.exists && !childFacts.managed && clientsOfFrame.count(child) == 0 &&
-        (!haveClientList || childFacts.viewable)) {
-      searched.push_back(child);
-    }
-  }
-
-  // Next flight: the details of the clients known so far, and the children of the windows to
-  // search below. Nothing goes out where flight 2 asked it all already.
-  wanted.clear();
-  for (const xcb_window_t child : rootChildren) {
-    if (clientsOfFrame.count(child) == 0) wanted.emplace_back(child, details);
-  }
-  for (const auto& frame : clientsOfFrame) {
-    for (const xcb_window_t client : frame.second) wanted.emplace_back(client, details);
-  }
-  for (const xcb_window_t child : searched) wanted.emplace_back(child, kTree);
-  AskAll(asking, wanted, facts);
-
-  // One flight a level below them: without a window manager's list, or where it leaves a shown
-  // client out (while it is still framing new windows, say), this is how the client in a frame
-  // is found. A frame holds one client: below a root child where one was found, the search
-  // stops. The details are asked of the clients found, after the search.
-  std::vector<std::pair<xcb_window_t, xcb_window_t>> level;  // window, the root child above
-  for (const xcb_window_t child : searched) {
-    for (const xcb_window_t window : facts[child].children) level.emplace_back(window, child);
-  }
-  std::unordered_set<xcb_window_t> clientFound;  // root children
-  for (int depth = 1; depth <= kSearchDepth && !level.empty(); ++depth) {
-    wanted.clear();
-    for (const auto& step : level) wanted.emplace_back(step.first, kState | kTree);
-    AskAll(asking, wanted, facts);
-    for (const auto& [window, top] : level) {
-      if (facts[window].exists && facts[window].managed) clientFound.insert(top);
-    }
-    std::vector<std::pair<xcb_window_t, xcb_window_t>> deeper;
-    for (const auto& [window, top] : level) {
-      const Facts& windowFacts = facts[window];
-      if (depth < kSearchDepth && windowFacts.exists && !windowFacts.managed &&
-          clientFound.count(top) == 0) {
-        for (const xcb_window_t child : windowFacts.children) deeper.emplace_back(child, top);
-      }
-    }
-    level.swap(deeper);
-  }
-  wanted.clear();
-  for (const xcb_window_t child : searched) {
-    if (const xcb_window_t client = ClientBelow(facts, child, kSearchDepth)) {
-      wanted.emplace_back(client, details);
-    }
-  }
-  AskAll(asking, wanted, facts);
-
-  // The query lists bottom to top; Win32 enumerates from the top.
-  std::vector<ClientWindow> clients;
-  std::unordered_set<xcb_window_t> seen;
-  const auto add = [&](xcb_window_t window) {
-    Facts& windowFacts = facts[window];
-    if (!windowFacts.exists || !seen.insert(window).second) return;
-    ClientWindow client;
-    client.window = window;
-    client.viewable = windowFacts.viewable;
-    client.managed = windowFacts.managed;
-    client.title = windowFacts.title;
-    client.titleCut = windowFacts.titleCut;
-    client.wmClass = windowFacts.wmClass;
-    client.transientFor = windowFacts.transientFor;
-    clients.push_back(std::move(client));
-  };
-  for (auto child = rootChildren.rbegin(); child != rootChildren.rend(); ++child) {
-    const Facts& childFacts = facts[*child];
-    const auto frame = clientsOfFrame.find(*child);
-    if (childFacts.managed) {
-      add(*child);
-    } else if (frame != clientsOfFrame.end()) {
-      for (const xcb_window_t client : frame->second) add(client);
-    } else if (const xcb_window_t client = ClientBelow(facts, *child, kSearchDepth)) {
-      add(client);
-    } else {
-      add(*child);  // not managed: hidden, or there is no window manager
-    }
-  }
-  if ((details & kViewable) != 0) {
-    // Where an unmapped window stands among the frames of a window manager means nothing;
-    // shown windows come first, as a shown box stands in front of the hidden window that owns it.
-    std::stable_partition(clients.begin(), clients.end(),
-                          [](const ClientWindow& client) { return client.viewable; });
-  }
-  return clients;
+  return Scan(connection, root, atoms, details, titleBytes).Run();
 }
 
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms) {

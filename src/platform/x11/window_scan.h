@@ -16,7 +16,7 @@ enum ScanDetail : unsigned {
   kTitle = 1u << 0,         // _NET_WM_NAME, else WM_NAME
   kClass = 1u << 1,         // the class half of WM_CLASS
   kTransientFor = 1u << 2,  // WM_TRANSIENT_FOR
-  kViewable = 1u << 3,      // whether it is shown; with it, shown windows come first
+  kViewable = 1u << 3,      // whether it is shown
 };
 
 struct ClientWindow {
@@ -33,8 +33,7 @@ struct ClientWindow {
 constexpr std::uint32_t kLongTitleBytes = 4096;
 
 // The top-level client windows, hidden ones included: the children of the root, or, below a
-// window manager's frame, the client window inside it; topmost first. With kViewable, shown
-// windows come first, then the hidden ones.
+// window manager's frame, the client window inside it; topmost first.
 //
 // The server is asked in flights, one for each level of the tree, so that the round trips do
 // not grow with the number of windows. Where a window manager lists its clients

@@ -154,8 +154,12 @@ Window Probe::FocusedWindow() {
 
 std::vector<Window> Probe::WindowsTitled(const std::string& title) {
   std::vector<Window> found;
-  for (const x11::ClientWindow& client : x11::ScanTopLevelClients(
-           m_connection, DefaultRootWindow(m_display), m_atoms, x11::kTitle | x11::kViewable)) {
+  std::vector<x11::ClientWindow> clients = x11::ScanTopLevelClients(
+      m_connection, DefaultRootWindow(m_display), m_atoms, x11::kTitle | x11::kViewable);
+  // Shown windows first: where an unmapped window stands among the frames means nothing.
+  std::stable_partition(clients.begin(), clients.end(),
+                        [](const x11::ClientWindow& client) { return client.viewable; });
+  for (const x11::ClientWindow& client : clients) {
     if (client.title == title) found.push_back(client.window);
   }
   return found;

@@ -42,6 +42,7 @@ class Probe {
   BoxReport ReadBox(Window box);
   void PressOk(const BoxReport& box, Press how);
   Window FocusedWindow();
+  // Shown ones first, then hidden ones, each topmost first.
   std::vector<Window> WindowsTitled(const std::string& title);
   bool IsMapped(Window window);
   std::vector<std::uint32_t> Icon(Window window);
