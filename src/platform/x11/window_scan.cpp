@@ -274,12 +274,20 @@ bool Scan::ReadRoot() {
 // For each listed client, the root child it stands in: its parent, or an ancestor up to
 // kSearchDepth levels above it, one flight a level. A client not found so is not counted.
 void Scan::FindFramesOfListedClients() {
+  // Two levels are known without asking: the root children's children.
+  std::unordered_map<xcb_window_t, xcb_window_t> rootChildAbove;
+  for (const xcb_window_t child : m_rootChildren) {
+    for (const xcb_window_t inner : m_facts[child].children) rootChildAbove[inner] = child;
+  }
   std::vector<Step> climbing;  // an ancestor below the root child, and the client
   for (const xcb_window_t client : m_listed) {
     const Facts& facts = m_facts[client];
     if (!facts.exists || !facts.managed || facts.parent == m_root) continue;
     if (IsRootChild(facts.parent)) {
       m_clientsOf[facts.parent].push_back(client);
+    } else if (const auto above = rootChildAbove.find(facts.parent);
+               above != rootChildAbove.end()) {
+      m_clientsOf[above->second].push_back(client);
     } else if (facts.parent != 0) {
       climbing.push_back({facts.parent, client});
     }
@@ -298,10 +306,13 @@ void Scan::FindFramesOfListedClients() {
   });
 }
 
-// One flight: the details of the clients known so far, and the children of the root children
-// to search below: those without WM_STATE that hold no listed client. A window manager lists
-// every client it manages, minimized ones included, so its unmapped windows outside the list
-// (its own pop-ups) hold none: with a list, only shown root children are searched.
+// The root children to search below, without a window manager's list: those without WM_STATE
+// (frames, or plain windows where no window manager runs). A window manager that lists its
+// clients lists every one it manages, minimized ones included (EWMH), so nothing is searched
+// below its frames, task bars and pop-ups: icewm's task bar alone would cost a flight a level.
+// A window manager that died leaves its clients to the root, where they are found as they
+// are. What the clients found so far still lack is asked in one flight (mostly nothing: flight 2
+// asked it all).
 std::vector<xcb_window_t> Scan::AskDetailsAndSearchRoots() {
   std::vector<xcb_window_t> searched;
   std::vector<std::pair<xcb_window_t, unsigned>> wanted;
@@ -312,7 +323,7 @@ std::vector<xcb_window_t> Scan::AskDetailsAndSearchRoots() {
     }
     wanted.emplace_back(child, m_details);
     const Facts& facts = m_facts[child];
-    if (facts.exists && !facts.managed && (!m_haveClientList || facts.viewable)) {
+    if (!m_haveClientList && facts.exists && !facts.managed) {
       searched.push_back(child);
       wanted.emplace_back(child, kTree);
     }
@@ -321,34 +332,36 @@ std::vector<xcb_window_t> Scan::AskDetailsAndSearchRoots() {
   return searched;
 }
 
-// Below the searched root children, one flight a level: without a window manager's list, or
-// where it leaves a shown client out (while it is still framing new windows, say), this is how
-// the client in a frame is found. A frame holds one client: below a root child whose client was
-// found, the search stops. The client's details are asked once it is found.
+// Below the searched root children, one flight a level: without a window manager's list, this
+// is how the client in a frame is found. A frame holds one client: below a root child whose client
+// was found, the search stops. Each level is asked for the details too, so that a client found
+// needs no flight of its own.
 void Scan::SearchBelow(const std::vector<xcb_window_t>& searched) {
   std::vector<Step> level;
   for (const xcb_window_t child : searched) {
     for (const xcb_window_t window : m_facts[child].children) level.push_back({window, child});
   }
   std::vector<std::pair<xcb_window_t, unsigned>> found;
-  WalkLevels(level, kState | kTree, kSearchDepth, [&](const std::vector<Step>& steps, int depth) {
-    for (const Step& step : steps) {
-      const Facts& facts = m_facts[step.window];
-      if (facts.exists && facts.managed && m_clientsOf.count(step.about) == 0) {
-        m_clientsOf[step.about] = {step.window};
-        found.emplace_back(step.window, m_details);
-      }
-    }
-    std::vector<Step> deeper;
-    for (const Step& step : steps) {
-      const Facts& facts = m_facts[step.window];
-      if (depth < kSearchDepth && facts.exists && !facts.managed &&
-          m_clientsOf.count(step.about) == 0) {
-        for (const xcb_window_t child : facts.children) deeper.push_back({child, step.about});
-      }
-    }
-    return deeper;
-  });
+  WalkLevels(level, kState | kTree | m_details, kSearchDepth,
+             [&](const std::vector<Step>& steps, int depth) {
+               for (const Step& step : steps) {
+                 const Facts& facts = m_facts[step.window];
+                 if (facts.exists && facts.managed && m_clientsOf.count(step.about) == 0) {
+                   m_clientsOf[step.about] = {step.window};
+                   found.emplace_back(step.window, m_details);
+                 }
+               }
+               std::vector<Step> deeper;
+               for (const Step& step : steps) {
+                 const Facts& facts = m_facts[step.window];
+                 if (depth < kSearchDepth && facts.exists && !facts.managed &&
+                     m_clientsOf.count(step.about) == 0) {
+                   for (const xcb_window_t child : facts.children)
+                     deeper.push_back({child, step.about});
+                 }
+               }
+               return deeper;
+             });
   AskAll(found);
 }
 
@@ -383,14 +396,18 @@ std::vector<ClientWindow> Scan::TopmostFirst() {
 
 std::vector<ClientWindow> Scan::Run() {
   if (!ReadRoot()) return {};
-  // Flight 2: every root child and every listed client. With a list, only whether a root child
-  // is shown (the managed ones are listed, and asked as clients); the details wait until the
-  // clients are known. Without one, every root child may be a client or hold one.
-  const unsigned rootAsk = m_haveClientList ? kViewable : kState | kTree | m_details;
+  // Flight 2: every root child and every listed client, with all a scan may need of them, so
+  // that most scans need no flight after it. A root child's children tell which frame holds a
+  // client standing one level further in (a container in a frame); its details serve where it
+  // turns out not to be a frame (a hidden window). With a list, the managed windows are listed
+  // and asked as clients; without one, every root child may be a client or hold one.
+  const unsigned rootAsk = (m_haveClientList ? kViewable : kState) | kTree | m_details;
   std::vector<std::pair<xcb_window_t, unsigned>> wanted;
   wanted.reserve(m_rootChildren.size() + m_listed.size());
   for (const xcb_window_t child : m_rootChildren) wanted.emplace_back(child, rootAsk);
-  for (const xcb_window_t client : m_listed) wanted.emplace_back(client, kState | kTree);
+  for (const xcb_window_t client : m_listed) {
+    wanted.emplace_back(client, kState | kTree | m_details);
+  }
   AskAll(wanted);
 
   FindFramesOfListedClients();

@@ -35,12 +35,14 @@ constexpr std::uint32_t kLongTitleBytes = 4096;
 // The top-level client windows, hidden ones included: the children of the root, or, below a
 // window manager's frame, the client window inside it; topmost first.
 //
-// The server is asked in flights, one for each level of the tree, so that the round trips do
-// not grow with the number of windows. Where a window manager lists its clients
-// (_NET_CLIENT_LIST), the frames that hold listed clients are not searched, and the details are
-// asked only of the clients once they are known; every other shown root child without WM_STATE
-// is searched up to three levels down, as without a window manager. A window that vanishes
-// during the scan answers with an error, and is left out.
+// The server is asked in flights, so that the round trips do not grow with the number of
+// windows: the root's children with the window manager's list of clients (_NET_CLIENT_LIST),
+// then all that is needed of each root child and each listed client, in one flight. Where a
+// window manager lists its clients, the list is trusted: a listed client's frame is its parent
+// or the root child above (one flight a level where it stands deeper still), and nothing else is
+// searched. Without a list, every root child without WM_STATE is searched up to three levels
+// down, one flight a level. A window that vanishes during the scan answers with an error, and is
+// left out.
 //
 // Every scan asks afresh: a window seen earlier may have been framed, or its id handed to a new
 // client, since. Memory stays small as the desktop grows: at most a few thousand windows' replies

@@ -312,9 +312,10 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   ExpectExitsWithZero(*first);
 }
 
-// A client inside a frame that no window manager's list names (a window manager that has died,
-// or one that leaves clients out) is still a running copy: tobrin searches the frame.
-TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameThatNoClientListNames) {
+// Without a window manager's list of clients (none runs, or one without EWMH), a client inside
+// a frame is still a running copy: tobrin searches the frame. Where a list is kept, it is trusted.
+TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameWithoutAClientList) {
+  if (probe().ListsClients()) GTEST_SKIP() << "a window manager's list of clients is trusted";
   Configure(harness().StandIn());
   Display* display = probe().display();
   // Override-redirect, so that a running window manager leaves it alone: frame, inner, client.

@@ -186,6 +186,15 @@ bool Probe::WindowManagerRunning() {
          (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
+bool Probe::ListsClients() {
+  const auto reply =
+      x11::TakeReply(m_connection,
+                     xcb_get_property(m_connection, 0, DefaultRootWindow(m_display),
+                                      m_atoms.NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, 0),
+                     xcb_get_property_reply);
+  return reply != nullptr && reply->type == XCB_ATOM_WINDOW;
+}
+
 long Probe::WmState(Window window) {
   const std::vector<std::uint32_t> state =
       x11::CardinalProperty(m_connection, window, m_atoms.WM_STATE, m_atoms.WM_STATE);

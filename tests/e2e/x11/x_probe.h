@@ -54,6 +54,8 @@ class Probe {
   Window MakeWindow(const std::string& title, bool minimized);
   // Any window manager, also one without EWMH (twm).
   bool WindowManagerRunning();
+  // Whether a window manager keeps _NET_CLIENT_LIST on the root.
+  bool ListsClients();
   long WmState(Window window);  // -1: none
   // Desktops as EWMH has them: how many there are (0 without such a window manager), the one
   // shown, a window's (-1: none), and a pager's request to move a window to another.
