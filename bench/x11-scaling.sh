@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The X11 tobrin at the protocol limit: round trips (counted by a relay, not timed) and wall times
-# of a run with /M and /D, side by side with bench_x_minimal (the same X job, each step in one
-# flight), by number of top-level windows, without a window manager and under openbox, directly
-# and through a relay that adds 2 ms each way. Also instructions (callgrind) and peak memory of
-# one run on an empty display. Prints a Markdown report on standard output.
+# The X11 tobrin at the protocol limit: round trips and wall times of a run with /M and /D, side
+# by side with bench_x_minimal (the same job, each step in one flight), by number of top-level
+# windows, without a window manager and under openbox and icewm (the deepest tree), directly and
+# through a relay that adds 2 ms each way. Round trips are counted twice, not timed: by a relay
+# that reads the protocol, and by a counter of the program's waits of 2 ms or more through the
+# delaying relay (each counts a large flight more than once where its replies arrive in
+# pieces). Also instructions (callgrind) and peak memory of one run on an empty display. Prints
+# a Markdown report on standard output.
 #
 #   bash bench/x11-scaling.sh [--before OLD_TOBRIN]
 #
 # --before adds the round trips and wall times of another tobrin binary (an older build) to the
 # tables. TOBRIN_BENCH_RUNS sets the runs per command (default 11); TOBRIN_BENCH_COUNTS the window
-# counts (default "0 50 200 1000 3000").
+# counts (default "0 50 200 1000 3000"); TOBRIN_BENCH_WMS the window managers (default "none openbox
+# icewm").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -18,6 +22,7 @@ before=""
 runs=${TOBRIN_BENCH_RUNS:-11}
 counts=${TOBRIN_BENCH_COUNTS:-"0 50 200 1000 3000"}
 latency_counts="0 50 200"
+wms=${TOBRIN_BENCH_WMS:-none openbox icewm}
 
 bash scripts/setup.sh >&2
 export DEBIAN_FRONTEND=noninteractive
@@ -33,7 +38,7 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for wm in none openbox; do "$root"/tests/tools/x-session stop "$work/x-$wm" || true; done
+  for wm in $wms; do "$root"/tests/tools/x-session stop "$work/x-$wm" || true; done
   rm -f /tmp/.X11-unix/X"${relay_display:-none}" /tmp/.X11-unix/X"${slow_display:-none}"
   rm -rf "$work"
 }
@@ -50,8 +55,15 @@ cp "$bin/tobrin_bonus_standin" "$work/run/bonus"
 printf '[Bonus]\nCommand=./bonus\n' >"$work/run/tobrin.ini"
 cd "$work/run"
 tobrin_cmd="$bin/tobrin /M=TOBRIN_BENCH /D=1"
-minimal_cmd="$bin/bench_x_minimal TOBRIN_BENCH 1 ./bonus"
+minimal_cmd="$bin/bench_x_minimal TOBRIN_BENCH 1"
 before_cmd="${before:+$before /M=TOBRIN_BENCH /D=1}"
+
+waits() {  # command...: the waits of 2 ms or more of one run through the delaying relay
+  rm -f "$work/waits.txt"
+  DISPLAY=:$slow_display LD_PRELOAD=$bin/libbench_x_wait_counter.so TOBRIN_WAITS_FILE=$work/waits.txt \
+    TOBRIN_WAITS_MIN_US=2000 "$@" >/dev/null 2>&1
+  sed -n 's/^waits \([0-9]*\)$/\1/p' "$work/waits.txt" | head -n 1
+}
 
 round_trips() {  # display, command...: the round trips of one run through the counting relay
   local report=$work/relay.txt
@@ -69,8 +81,8 @@ echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}
 echo
 
 declare -A latency_rows
-for wm in none openbox; do
-  "$root"/tests/tools/x-session start "$work/x-$wm" "$([ "$wm" = openbox ] && echo openbox || true)"
+for wm in $wms; do
+  "$root"/tests/tools/x-session start "$work/x-$wm" "$([ "$wm" != none ] && echo "$wm" || true)"
   # shellcheck source=/dev/null
   . "$work/x-$wm/session.env"
   display=${DISPLAY#:}
@@ -84,8 +96,8 @@ for wm in none openbox; do
 
   echo "## Window manager: $wm"
   echo
-  echo "| top-level windows | round trips: tobrin | limit | ${before:+before |} wall time: tobrin | limit | ${before:+before |} ratio |"
-  echo "|---|---|---|${before:+---|}---|---|${before:+---|}---|"
+  echo "| top-level windows | round trips: tobrin | limit | ${before:+before |} waits: tobrin | limit | wall time: tobrin | limit | ${before:+before |} ratio |"
+  echo "|---|---|---|${before:+---|}---|---|---|---|${before:+---|}---|"
   for n in $counts; do
     exec {to_windows}> >(exec "$bin/bench_x_windows" "$n" >"$work/windows.out")
     windows_pid=$!
@@ -94,9 +106,13 @@ for wm in none openbox; do
     rt_minimal=$(round_trips $minimal_cmd)
     rt_before=""
     [ -n "$before" ] && rt_before=$(round_trips $before_cmd)
+    # shellcheck disable=SC2086
+    waits_tobrin=$(waits $tobrin_cmd)
+    # shellcheck disable=SC2086
+    waits_minimal=$(waits $minimal_cmd)
     mapfile -t times < <(python3 "$root/bench/interleave.py" "$runs" "$tobrin_cmd" "$minimal_cmd" ${before:+"$before_cmd"})
     ratio=$(python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "${times[0]%% *}" "${times[1]%% *}")
-    echo "| $n | $rt_tobrin | $rt_minimal | ${before:+$rt_before |} $(cell <<<"${times[0]}") | $(cell <<<"${times[1]}") | ${before:+$(cell <<<"${times[2]}") |} $ratio |"
+    echo "| $n | $rt_tobrin | $rt_minimal | ${before:+$rt_before |} $waits_tobrin | $waits_minimal | $(cell <<<"${times[0]}") | $(cell <<<"${times[1]}") | ${before:+$(cell <<<"${times[2]}") |} $ratio |"
     if [[ " $latency_counts " == *" $n "* ]]; then
       # The old program takes minutes a run with windows on a slow link: it is timed at 0 only.
       slow_before=""
@@ -141,7 +157,7 @@ echo "## Through a relay that adds 2 ms each way (a remote display)"
 echo
 echo "| window manager | top-level windows | tobrin | limit | ${before:+before |} ratio |"
 echo "|---|---|---|---|${before:+---|}---|"
-for wm in none openbox; do
+for wm in $wms; do
   for n in $latency_counts; do
     [ -n "${latency_rows[$wm-$n]:-}" ] && echo "${latency_rows[$wm-$n]}"
   done

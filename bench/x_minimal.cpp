@@ -1,17 +1,23 @@
-// The limit for the X11 program: what its job needs of the X server and no more, each step in one
-// flight. Connects; interns the atoms and the message name; looks for a top-level client titled
-// "Free Bonus" among the root's children and the window manager's clients; makes the hidden
-// window; starts the command; scans again and posts the ClientMessage to every client; one last
-// round trip so that the server has it all; disconnects. It does not look inside frames that the
-// window manager does not list, and shows no box.
+// The limit for the X11 program: the same job, with what it needs of the X server and no more,
+// each step in one flight. Reads the command from ./tobrin.ini ([Bonus] Command); connects;
+// interns the atoms and the message name; looks for a top-level client titled "Free Bonus"
+// (_NET_WM_NAME or WM_NAME, letter case ignored) among the root's children and the window
+// manager's listed clients, and, without a list, inside frames up to three levels down (a client
+// is a window with WM_STATE); makes the hidden window (its creation not checked); starts the
+// command; scans again and posts the ClientMessage to every top-level client; one last round trip
+// so that the server has it all; disconnects. It shows no box.
 //
-//   bench_x_minimal MESSAGE_NAME NUMBER PROGRAM [ARGUMENTS...]
+//   bench_x_minimal MESSAGE_NAME NUMBER [PROGRAM]   (PROGRAM: only when there is no tobrin.ini)
 #include <spawn.h>
+#include <strings.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 extern char** environ;
@@ -24,59 +30,177 @@ struct Owned {
   ~Owned() { std::free(p); }
 };
 
-// Flight: the root's children and the window manager's list.
-std::vector<xcb_window_t> TopLevel(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList) {
-  const auto treeCookie = xcb_query_tree(c, root);
-  const auto listCookie = xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1u << 16);
-  Owned<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(c, treeCookie, nullptr)};
-  Owned<xcb_get_property_reply_t> list{xcb_get_property_reply(c, listCookie, nullptr)};
-  std::vector<xcb_window_t> windows;
-  if (tree.p != nullptr) {
-    const xcb_window_t* children = xcb_query_tree_children(tree.p);
-    windows.assign(children, children + xcb_query_tree_children_length(tree.p));
+enum Atom { kWmState, kClientList, kNetWmName, kUtf8String, kMessage, kAtomCount };
+
+// The command of [Bonus] in ./tobrin.ini, split at blanks; empty without one.
+std::vector<std::string> ConfiguredCommand() {
+  std::ifstream ini("tobrin.ini");
+  bool inBonus = false;
+  for (std::string line; std::getline(ini, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      inBonus = strncasecmp(line.c_str(), "[Bonus]", 7) == 0;
+    } else if (inBonus && strncasecmp(line.c_str(), "Command=", 8) == 0) {
+      std::istringstream words(line.substr(8));
+      std::vector<std::string> command;
+      for (std::string word; words >> word;) command.push_back(word);
+      return command;
+    }
   }
-  if (list.p != nullptr && list.p->format == 32) {
-    const auto* items = static_cast<const xcb_window_t*>(xcb_get_property_value(list.p));
-    windows.insert(windows.end(), items, items + list.p->value_len);
-  }
-  return windows;
+  return {};
 }
+
+struct Window {
+  bool managed = false;
+  bool titled = false;  // titled "Free Bonus"
+  std::vector<xcb_window_t> children;
+  xcb_window_t parent = 0;
+};
+
+class Scanner {
+ public:
+  Scanner(xcb_connection_t* c, xcb_window_t root, const xcb_atom_t* atoms, bool titles)
+      : m_c(c), m_root(root), m_atoms(atoms), m_titles(titles) {}
+
+  // The top-level clients, and whether one of them is titled "Free Bonus".
+  std::vector<xcb_window_t> Clients(bool& found) {
+    const auto treeCookie = xcb_query_tree(m_c, m_root);
+    const auto listCookie =
+        xcb_get_property(m_c, 0, m_root, m_atoms[kClientList], XCB_ATOM_WINDOW, 0, 1u << 16);
+    Owned<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(m_c, treeCookie, nullptr)};
+    Owned<xcb_get_property_reply_t> list{xcb_get_property_reply(m_c, listCookie, nullptr)};
+    if (tree.p == nullptr) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.p);
+    const std::vector<xcb_window_t> roots(children, children + tree.p->length);
+    const bool haveList = list.p != nullptr && list.p->type == XCB_ATOM_WINDOW;
+    std::vector<xcb_window_t> listed;
+    if (haveList) {
+      const auto* items = static_cast<const xcb_window_t*>(xcb_get_property_value(list.p));
+      listed.assign(items, items + xcb_get_property_value_length(list.p) / 4);
+    }
+    std::vector<xcb_window_t> asked = roots;
+    asked.insert(asked.end(), listed.begin(), listed.end());
+    Ask(asked);
+
+    // A listed client stands in its parent, or in the root child above that; without a list,
+    // the client in a root child is found up to three levels down.
+    std::unordered_map<xcb_window_t, xcb_window_t> inside;  // root child -> its client
+    std::unordered_map<xcb_window_t, xcb_window_t> rootAbove;
+    for (const xcb_window_t root : roots) {
+      rootAbove[root] = root;
+      for (const xcb_window_t child : m_windows[root].children) rootAbove[child] = root;
+    }
+    for (const xcb_window_t client : listed) {
+      const auto above = rootAbove.find(m_windows[client].parent);
+      if (above != rootAbove.end()) inside[above->second] = client;
+    }
+    if (!haveList) {
+      std::vector<std::pair<xcb_window_t, xcb_window_t>> level;  // window, root child
+      for (const xcb_window_t root : roots) {
+        if (m_windows[root].managed) continue;
+        for (const xcb_window_t child : m_windows[root].children) level.emplace_back(child, root);
+      }
+      for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+        std::vector<xcb_window_t> windows;
+        for (const auto& step : level) windows.push_back(step.first);
+        Ask(windows);
+        std::vector<std::pair<xcb_window_t, xcb_window_t>> deeper;
+        for (const auto& [window, root] : level) {
+          if (inside.count(root) != 0) continue;
+          if (m_windows[window].managed) {
+            inside[root] = window;
+          } else {
+            for (const xcb_window_t child : m_windows[window].children) {
+              deeper.emplace_back(child, root);
+            }
+          }
+        }
+        level.swap(deeper);
+      }
+    }
+    std::vector<xcb_window_t> clients;
+    found = false;
+    for (const xcb_window_t root : roots) {
+      const auto client = inside.find(root);
+      const xcb_window_t window = client != inside.end() ? client->second : root;
+      clients.push_back(window);
+      found |= m_windows[window].titled;
+    }
+    return clients;
+  }
+
+ private:
+  // One flight: WM_STATE, parent and children, and the titles, of every window.
+  void Ask(const std::vector<xcb_window_t>& windows) {
+    struct Cookies {
+      xcb_get_property_cookie_t state, netName, name;
+      xcb_query_tree_cookie_t tree;
+    };
+    std::vector<Cookies> cookies;
+    for (const xcb_window_t window : windows) {
+      Cookies c{};
+      c.state = xcb_get_property(m_c, 0, window, m_atoms[kWmState], XCB_ATOM_ANY, 0, 0);
+      c.tree = xcb_query_tree(m_c, window);
+      if (m_titles) {
+        c.netName =
+            xcb_get_property(m_c, 0, window, m_atoms[kNetWmName], m_atoms[kUtf8String], 0, 3);
+        c.name = xcb_get_property(m_c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 3);
+      }
+      cookies.push_back(c);
+    }
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      Window& window = m_windows[windows[i]];
+      Owned<xcb_get_property_reply_t> state{xcb_get_property_reply(m_c, cookies[i].state, nullptr)};
+      Owned<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(m_c, cookies[i].tree, nullptr)};
+      window.managed = state.p != nullptr && state.p->type != XCB_ATOM_NONE;
+      if (tree.p != nullptr) {
+        window.parent = tree.p->parent;
+        const xcb_window_t* children = xcb_query_tree_children(tree.p);
+        window.children.assign(children, children + tree.p->length);
+      }
+      if (!m_titles) continue;
+      for (const auto cookie : {cookies[i].netName, cookies[i].name}) {
+        Owned<xcb_get_property_reply_t> title{xcb_get_property_reply(m_c, cookie, nullptr)};
+        window.titled |= title.p != nullptr && title.p->bytes_after == 0 &&
+                         xcb_get_property_value_length(title.p) == 10 &&
+                         strncasecmp(static_cast<const char*>(xcb_get_property_value(title.p)),
+                                     "Free Bonus", 10) == 0;
+      }
+    }
+  }
+
+  xcb_connection_t* m_c;
+  xcb_window_t m_root;
+  const xcb_atom_t* m_atoms;
+  bool m_titles;
+  std::unordered_map<xcb_window_t, Window> m_windows;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return 2;
+  if (argc < 3) return 2;
+  std::vector<std::string> command = ConfiguredCommand();
+  if (command.empty() && argc > 3) command.assign(argv + 3, argv + argc);
   int screenNumber = 0;
   xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
   if (xcb_connection_has_error(c) != 0) return 1;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 
-  const char* names[] = {"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", argv[1]};
-  xcb_intern_atom_cookie_t cookies[4];
-  for (int i = 0; i < 4; ++i) {
+  const char* names[kAtomCount] = {"WM_STATE", "_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING",
+                                   argv[1]};
+  xcb_intern_atom_cookie_t cookies[kAtomCount];
+  for (int i = 0; i < kAtomCount; ++i) {
     cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
   }
-  xcb_atom_t atoms[4];
-  for (int i = 0; i < 4; ++i) {
+  xcb_atom_t atoms[kAtomCount];
+  for (int i = 0; i < kAtomCount; ++i) {
     Owned<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(c, cookies[i], nullptr)};
     atoms[i] = reply.p != nullptr ? reply.p->atom : XCB_ATOM_NONE;
   }
 
-  // The look-up: every title in one flight.
-  const std::vector<xcb_window_t> windows = TopLevel(c, screen->root, atoms[0]);
-  std::vector<xcb_get_property_cookie_t> titles;
-  for (const xcb_window_t window : windows) {
-    titles.push_back(xcb_get_property(c, 0, window, atoms[1], atoms[2], 0, 1024));
-    titles.push_back(xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024));
-  }
   bool found = false;
-  for (const xcb_get_property_cookie_t cookie : titles) {
-    Owned<xcb_get_property_reply_t> title{xcb_get_property_reply(c, cookie, nullptr)};
-    if (title.p != nullptr && xcb_get_property_value_length(title.p) == 10 &&
-        std::memcmp(xcb_get_property_value(title.p), "Free Bonus", 10) == 0) {
-      found = true;
-    }
-  }
+  Scanner(c, screen->root, atoms, true).Clients(found);
 
   const xcb_window_t hidden = xcb_generate_id(c);
   if (!found) {
@@ -85,16 +209,22 @@ int main(int argc, char** argv) {
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, hidden, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 10,
                         "Free Bonus");
-    pid_t pid = 0;
-    posix_spawn(&pid, argv[3], nullptr, nullptr, argv + 3, environ);
+    if (!command.empty()) {
+      std::vector<char*> arguments;
+      for (std::string& word : command) arguments.push_back(word.data());
+      arguments.push_back(nullptr);
+      pid_t pid = 0;
+      posix_spawn(&pid, arguments[0], nullptr, nullptr, arguments.data(), environ);
+    }
   }
 
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
-  event.type = atoms[3];
+  event.type = atoms[kMessage];
   event.data.data32[1] = static_cast<std::uint32_t>(std::atol(argv[2]));
-  for (const xcb_window_t window : TopLevel(c, screen->root, atoms[0])) {
+  bool unused = false;
+  for (const xcb_window_t window : Scanner(c, screen->root, atoms, false).Clients(unused)) {
     event.window = window;
     xcb_send_event(c, 0, window, 0, reinterpret_cast<const char*>(&event));
   }
