@@ -2,10 +2,11 @@
 // each step in one flight. Reads the command from ./tobrin.ini ([Bonus] Command); connects;
 // interns the atoms and the message name; looks for a top-level client titled "Free Bonus"
 // (_NET_WM_NAME or WM_NAME, letter case ignored) among the root's children and the window
-// manager's listed clients, and, without a list, inside frames up to three levels down (a client
-// is a window with WM_STATE); makes the hidden window (its creation not checked); starts the
-// command; scans again and posts the ClientMessage to every top-level client; one last round trip
-// so that the server has it all; disconnects. It shows no box.
+// manager's listed clients (each in its parent, or one level further out), and, without a list,
+// inside frames up to three levels down (a client is a window with WM_STATE); makes the hidden
+// window (its creation not checked); starts the command; scans again and posts the ClientMessage to
+// every top-level client; one last round trip so that the server has it all; disconnects. It shows
+// no box.
 //
 //   bench_x_minimal MESSAGE_NAME NUMBER [PROGRAM]   (PROGRAM: only when there is no tobrin.ini)
 #include <spawn.h>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 extern char** environ;
@@ -78,21 +80,29 @@ class Scanner {
       const auto* items = static_cast<const xcb_window_t*>(xcb_get_property_value(list.p));
       listed.assign(items, items + xcb_get_property_value_length(list.p) / 4);
     }
-    std::vector<xcb_window_t> asked = roots;
-    asked.insert(asked.end(), listed.begin(), listed.end());
-    Ask(asked);
+    // With a list, a root child is a frame or a hidden window: its children are not needed.
+    Ask(roots, !haveList);
+    Ask(listed, true);
 
     // A listed client stands in its parent, or in the root child above that; without a list,
     // the client in a root child is found up to three levels down.
     std::unordered_map<xcb_window_t, xcb_window_t> inside;  // root child -> its client
-    std::unordered_map<xcb_window_t, xcb_window_t> rootAbove;
-    for (const xcb_window_t root : roots) {
-      rootAbove[root] = root;
-      for (const xcb_window_t child : m_windows[root].children) rootAbove[child] = root;
-    }
+    const std::unordered_set<xcb_window_t> isRoot(roots.begin(), roots.end());
+    std::vector<xcb_window_t> deeper;  // clients whose parent is not a root child
+    std::vector<xcb_window_t> parents;
     for (const xcb_window_t client : listed) {
-      const auto above = rootAbove.find(m_windows[client].parent);
-      if (above != rootAbove.end()) inside[above->second] = client;
+      const xcb_window_t parent = m_windows[client].parent;
+      if (isRoot.count(parent) != 0) {
+        inside[parent] = client;
+      } else if (parent != 0 && parent != m_root) {
+        deeper.push_back(client);
+        parents.push_back(parent);
+      }
+    }
+    Ask(parents, true);
+    for (const xcb_window_t client : deeper) {
+      const xcb_window_t frame = m_windows[m_windows[client].parent].parent;
+      if (isRoot.count(frame) != 0) inside[frame] = client;
     }
     if (!haveList) {
       std::vector<std::pair<xcb_window_t, xcb_window_t>> level;  // window, root child
@@ -103,7 +113,7 @@ class Scanner {
       for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
         std::vector<xcb_window_t> windows;
         for (const auto& step : level) windows.push_back(step.first);
-        Ask(windows);
+        Ask(windows, true);
         std::vector<std::pair<xcb_window_t, xcb_window_t>> deeper;
         for (const auto& [window, root] : level) {
           if (inside.count(root) != 0) continue;
@@ -130,8 +140,9 @@ class Scanner {
   }
 
  private:
-  // One flight: WM_STATE, parent and children, and the titles, of every window.
-  void Ask(const std::vector<xcb_window_t>& windows) {
+  // One flight: WM_STATE, the titles and, with tree, parent and children, of every window.
+  void Ask(const std::vector<xcb_window_t>& windows, bool tree) {
+    if (windows.empty()) return;
     struct Cookies {
       xcb_get_property_cookie_t state, netName, name;
       xcb_query_tree_cookie_t tree;
@@ -140,7 +151,7 @@ class Scanner {
     for (const xcb_window_t window : windows) {
       Cookies c{};
       c.state = xcb_get_property(m_c, 0, window, m_atoms[kWmState], XCB_ATOM_ANY, 0, 0);
-      c.tree = xcb_query_tree(m_c, window);
+      if (tree) c.tree = xcb_query_tree(m_c, window);
       if (m_titles) {
         c.netName =
             xcb_get_property(m_c, 0, window, m_atoms[kNetWmName], m_atoms[kUtf8String], 0, 3);
@@ -151,12 +162,14 @@ class Scanner {
     for (std::size_t i = 0; i < windows.size(); ++i) {
       Window& window = m_windows[windows[i]];
       Owned<xcb_get_property_reply_t> state{xcb_get_property_reply(m_c, cookies[i].state, nullptr)};
-      Owned<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(m_c, cookies[i].tree, nullptr)};
       window.managed = state.p != nullptr && state.p->type != XCB_ATOM_NONE;
-      if (tree.p != nullptr) {
-        window.parent = tree.p->parent;
-        const xcb_window_t* children = xcb_query_tree_children(tree.p);
-        window.children.assign(children, children + tree.p->length);
+      if (tree) {
+        Owned<xcb_query_tree_reply_t> reply{xcb_query_tree_reply(m_c, cookies[i].tree, nullptr)};
+        if (reply.p != nullptr) {
+          window.parent = reply.p->parent;
+          const xcb_window_t* children = xcb_query_tree_children(reply.p);
+          window.children.assign(children, children + reply.p->length);
+        }
       }
       if (!m_titles) continue;
       for (const auto cookie : {cookies[i].netName, cookies[i].name}) {

@@ -274,20 +274,12 @@ bool Scan::ReadRoot() {
 // For each listed client, the root child it stands in: its parent, or an ancestor up to
 // kSearchDepth levels above it, one flight a level. A client not found so is not counted.
 void Scan::FindFramesOfListedClients() {
-  // Two levels are known without asking: the root children's children.
-  std::unordered_map<xcb_window_t, xcb_window_t> rootChildAbove;
-  for (const xcb_window_t child : m_rootChildren) {
-    for (const xcb_window_t inner : m_facts[child].children) rootChildAbove[inner] = child;
-  }
   std::vector<Step> climbing;  // an ancestor below the root child, and the client
   for (const xcb_window_t client : m_listed) {
     const Facts& facts = m_facts[client];
     if (!facts.exists || !facts.managed || facts.parent == m_root) continue;
     if (IsRootChild(facts.parent)) {
       m_clientsOf[facts.parent].push_back(client);
-    } else if (const auto above = rootChildAbove.find(facts.parent);
-               above != rootChildAbove.end()) {
-      m_clientsOf[above->second].push_back(client);
     } else if (facts.parent != 0) {
       climbing.push_back({facts.parent, client});
     }
@@ -397,11 +389,13 @@ std::vector<ClientWindow> Scan::TopmostFirst() {
 std::vector<ClientWindow> Scan::Run() {
   if (!ReadRoot()) return {};
   // Flight 2: every root child and every listed client, with all a scan may need of them, so
-  // that most scans need no flight after it. A root child's children tell which frame holds a
-  // client standing one level further in (a container in a frame); its details serve where it
-  // turns out not to be a frame (a hidden window). With a list, the managed windows are listed
-  // and asked as clients; without one, every root child may be a client or hold one.
-  const unsigned rootAsk = (m_haveClientList ? kViewable : kState) | kTree | m_details;
+  // that most scans need no flight after it: a root child's details serve where it turns out
+  // not to be a frame (a hidden window). With a list, the managed windows are listed and asked
+  // as clients, and a root child's children are not asked: a frame has dozens (openbox's
+  // decorations), which at 3000 windows costs more than the flight it would save where a
+  // client stands deeper than its frame's child (icewm). Without a list, every root child may
+  // be a client or hold one.
+  const unsigned rootAsk = m_haveClientList ? kViewable | m_details : kState | kTree | m_details;
   std::vector<std::pair<xcb_window_t, unsigned>> wanted;
   wanted.reserve(m_rootChildren.size() + m_listed.size());
   for (const xcb_window_t child : m_rootChildren) wanted.emplace_back(child, rootAsk);
