@@ -2,7 +2,7 @@
 # The X11 tobrin at the protocol limit: round trips and wall times of a run with /M and /D, side
 # by side with bench_x_minimal (the same job, each step in one flight), by number of top-level
 # windows, without a window manager and under openbox and icewm (the deepest tree), directly and
-# through a relay that adds 2 ms each way. Round trips are counted twice, not timed: by a relay
+# through relays that add 2 ms and 10 ms each way. Round trips are counted twice, not timed: by a relay
 # that reads the protocol, and by a counter of the program's waits of 2 ms or more through the
 # delaying relay (each counts a large flight more than once where its replies arrive in
 # pieces). Also instructions (callgrind) and peak memory of one run on an empty display. Prints
@@ -39,7 +39,8 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for wm in $wms; do "$root"/tests/tools/x-session stop "$work/x-$wm" || true; done
-  rm -f /tmp/.X11-unix/X"${relay_display:-none}" /tmp/.X11-unix/X"${slow_display:-none}"
+  rm -f /tmp/.X11-unix/X"${relay_display:-none}" /tmp/.X11-unix/X"${slow_display:-none}" \
+    /tmp/.X11-unix/X"${slower_display:-none}"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -92,6 +93,9 @@ for wm in $wms; do
   slow_display=$(free_display $((relay_display + 1)))
   "$bin/bench_x_relay" "$slow_display" "$display" 2000 "$work/slow.txt" &
   pids+=($!)
+  slower_display=$(free_display $((slow_display + 1)))
+  "$bin/bench_x_relay" "$slower_display" "$display" 10000 "$work/slower.txt" &
+  pids+=($!)
   sleep 0.5
 
   echo "## Window manager: $wm"
@@ -117,11 +121,13 @@ for wm in $wms; do
       # The old program takes minutes a run with windows on a slow link: it is timed at 0 only.
       slow_before=""
       [ "$n" = 0 ] && slow_before=$before_cmd
-      mapfile -t slow < <(DISPLAY=:$slow_display python3 "$root/bench/interleave.py" "$runs" "$tobrin_cmd" "$minimal_cmd" ${slow_before:+"$slow_before"})
-      ratio=$(python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "${slow[0]%% *}" "${slow[1]%% *}")
-      before_cell=""
-      [ -n "$before" ] && before_cell="$( [ -n "$slow_before" ] && cell <<<"${slow[2]}" || echo "not run") |"
-      latency_rows[$wm-$n]="| $wm | $n | $(cell <<<"${slow[0]}") | $(cell <<<"${slow[1]}") | $before_cell $ratio |"
+      for link in "2 ms:$slow_display" "10 ms:$slower_display"; do
+        mapfile -t slow < <(DISPLAY=:${link#*:} python3 "$root/bench/interleave.py" "$runs" "$tobrin_cmd" "$minimal_cmd" ${slow_before:+"$slow_before"})
+        ratio=$(python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "${slow[0]%% *}" "${slow[1]%% *}")
+        before_cell=""
+        [ -n "$before" ] && before_cell="$( [ -n "$slow_before" ] && cell <<<"${slow[2]}" || echo "not run") |"
+        latency_rows[$wm-$n]+="| ${link%%:*} | $wm | $n | $(cell <<<"${slow[0]}") | $(cell <<<"${slow[1]}") | $before_cell $ratio |"$'\n'
+      done
     fi
     exec {to_windows}>&-
     wait "$windows_pid" 2>/dev/null || true
@@ -149,16 +155,16 @@ for wm in $wms; do
   fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   pids=()
-  rm -f "/tmp/.X11-unix/X$relay_display" "/tmp/.X11-unix/X$slow_display"
+  rm -f "/tmp/.X11-unix/X$relay_display" "/tmp/.X11-unix/X$slow_display" "/tmp/.X11-unix/X$slower_display"
   "$root"/tests/tools/x-session stop "$work/x-$wm"
 done
 
-echo "## Through a relay that adds 2 ms each way (a remote display)"
+echo "## Through relays that add 2 ms and 10 ms each way (a remote display)"
 echo
-echo "| window manager | top-level windows | tobrin | limit | ${before:+before |} ratio |"
-echo "|---|---|---|---|${before:+---|}---|"
+echo "| link, each way | window manager | top-level windows | tobrin | limit | ${before:+before |} ratio |"
+echo "|---|---|---|---|---|${before:+---|}---|"
 for wm in $wms; do
   for n in $latency_counts; do
-    [ -n "${latency_rows[$wm-$n]:-}" ] && echo "${latency_rows[$wm-$n]}"
+    [ -n "${latency_rows[$wm-$n]:-}" ] && printf '%s' "${latency_rows[$wm-$n]}"
   done
 done
