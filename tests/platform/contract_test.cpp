@@ -2,6 +2,7 @@
 // binding: the recording stand-in and each real binding must answer alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,23 +228,26 @@ TEST_F(ContractTest, StartResultsTellTheFailuresApart) {
   struct Start {
     std::string command;
     bool bStarts;
-    UINT uFailure;
+    std::vector<UINT> failures;  // any of them: the launch treats them alike
   };
   const Start kStarts[] = {
-      {"no-such-program.exe", false, ERROR_FILE_NOT_FOUND},
-      {"no-such-program.exe with arguments", false, ERROR_FILE_NOT_FOUND},
-      // Windows itself says ERROR_PATH_NOT_FOUND here; the launch treats the two alike.
-      {"no-such-folder\\setup.exe", false, ERROR_FILE_NOT_FOUND},
+      {"no-such-program.exe", false, {ERROR_FILE_NOT_FOUND}},
+      {"no-such-program.exe with arguments", false, {ERROR_FILE_NOT_FOUND}},
+      // Windows says ERROR_PATH_NOT_FOUND for a missing folder, Wine ERROR_FILE_NOT_FOUND: the
+      // program shows the not-found box for both.
+      {"no-such-folder\\setup.exe", false, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}},
       // Named with its folder: not every binding looks for a bare name in the current folder.
-      {"./not-a-program.exe", false, ERROR_BAD_FORMAT},
-      {harness().StartableCommand(), true, 0},
+      {"./not-a-program.exe", false, {ERROR_BAD_FORMAT}},
+      {harness().StartableCommand(), true, {}},
   };
   for (const Start& start : kStarts) {
     const UINT uResult = api.WinExec(start.command.c_str(), SW_SHOWNORMAL);
     if (start.bStarts) {
       EXPECT_GT(uResult, 31u) << start.command;
     } else {
-      EXPECT_EQ(uResult, start.uFailure) << start.command;
+      EXPECT_NE(std::find(start.failures.begin(), start.failures.end(), uResult),
+                start.failures.end())
+          << start.command << " gave " << uResult;
     }
   }
 }
