@@ -337,7 +337,7 @@ void Box::SetProperties() {
   hints.initial_state = NormalState;
   XSetWMHints(m_display, m_window, &hints);
 
-  // What the box says, for programs that look at it from outside.
+  // Test hooks: what the box says, for programs that look at it from outside.
   XChangeProperty(m_display, m_window, m_atoms.TOBRIN_MESSAGE_TEXT, m_atoms.UTF8_STRING, 8,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(m_request.text.data()),
                   static_cast<int>(m_request.text.size()));

@@ -53,7 +53,7 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
                                               std::uint32_t titleBytes = kLongTitleBytes);
 
 // A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, made UTF-8); up to
-// kLongTitleBytes of it.
+// kLongTitleBytes of it. A test hook: the end-to-end probe reads box captions with it.
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms);
 
 // The 32-bit items of a property (atoms, windows, cardinals); empty when it has none.

@@ -39,8 +39,10 @@ class X11Platform : public Platform {
   // Makes sure the server has everything sent so far, then disconnects.
   void Close();
 
+  // Test hooks: the contract suite looks for the box on the binding's own connection.
   xcb_connection_t* Connection() const { return m_connection; }
   xcb_window_t Root() const { return m_root; }
+  // The program's atoms, interned on first use (the binding's own, and the contract suite's).
   const x11::Atoms& GetAtoms();
 
   UINT SetErrorMode(UINT uMode) override;
