@@ -61,30 +61,42 @@ std::optional<std::string> Reference(std::string text) {
   return std::nullopt;
 }
 
+// A file written in UTF-16 (with its byte-order mark) as 8-bit text, as the Windows profile
+// reader hands it to an 8-bit caller: characters above 0xFF become '?', a surrogate pair one.
+std::string Narrowed(const std::string& text) {
+  if (text.size() < 2) return text;
+  const auto first = static_cast<unsigned char>(text[0]);
+  const auto second = static_cast<unsigned char>(text[1]);
+  const bool littleEndian = first == 0xFF && second == 0xFE;
+  if (!littleEndian && !(first == 0xFE && second == 0xFF)) return text;
+  std::string narrow;
+  for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+    const unsigned low = static_cast<unsigned char>(text[littleEndian ? i : i + 1]);
+    const unsigned high = static_cast<unsigned char>(text[littleEndian ? i + 1 : i]);
+    const unsigned unit = (high << 8) | low;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
+    narrow += unit <= 0xFF ? static_cast<char>(unit) : '?';
+  }
+  return narrow;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const auto value = tobrin::FindProfileValue(text, "Bonus", "Command");
-  const auto reference = Reference(text);
-  if (value.has_value() != reference.has_value()) std::abort();
-
-  // The reader that never holds the file answers alike, in whatever pieces the bytes come (the
-  // first byte picks the piece size). UTF-16 files it narrows first, as the other callers do.
-  std::string narrowed = text;
-  tobrin::NarrowUtf16ProfileText(narrowed);
-  const auto whole = tobrin::FindProfileValue(narrowed, "Bonus", "Command");
+  // The reader answers as the reference does, in whatever pieces the bytes come (the first byte
+  // picks the piece size), UTF-16 files read as narrowed text.
+  const auto reference = Reference(Narrowed(text));
   tobrin::ProfileLookup lookup("Bonus", "Command");
   const std::size_t piece = size > 0 ? 1 + data[0] % 7 : 1;
   for (std::size_t at = 0; at < size && lookup.Feed(text.data() + at, std::min(piece, size - at));
        at += piece) {
   }
   lookup.Finish();
-  if (whole.has_value() != lookup.Value().has_value()) std::abort();
-  if (whole && std::string(*whole) != *lookup.Value()) std::abort();
-
+  const std::optional<std::string>& value = lookup.Value();
+  if (value.has_value() != reference.has_value()) std::abort();
   if (!value) return 0;
-  if (std::string(*value) != *reference) std::abort();
+  if (*value != *reference) std::abort();
   char buffer[260];
   const tobrin::DWORD length = tobrin::CopyProfileString(*value, buffer, sizeof buffer);
   if (length > 259 || std::strlen(buffer) != length || length > value->size()) std::abort();

@@ -202,16 +202,16 @@ DWORD RecordingPlatform::GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKey
     if (lpReturnedString != nullptr && nSize > 0) lpReturnedString[0] = '\0';
     return 0;
   }
-  std::optional<std::string_view> value;
+  // The binding's own reader, fed the whole file at once.
+  ProfileLookup lookup(lpAppName, lpKeyName);
   const auto file = m_files.find(FileKey(lpFileName));
-  std::string text;
   if (file != m_files.end()) {
-    text = file->second;
-    NarrowUtf16ProfileText(text);
-    value = FindProfileValue(text, lpAppName, lpKeyName);
+    lookup.Feed(file->second.data(), file->second.size());
+    lookup.Finish();
   }
-  const DWORD nResult =
-      CopyProfileString(value ? *value : std::string_view(lpDefault), lpReturnedString, nSize);
+  const std::optional<std::string>& value = lookup.Value();
+  const DWORD nResult = CopyProfileString(
+      value ? std::string_view(*value) : std::string_view(lpDefault), lpReturnedString, nSize);
   Record("GetPrivateProfileStringA(" + Quote(lpAppName) + ", " + Quote(lpKeyName) + ", " +
          Quote(lpDefault) + ", " + Num(nSize) + ", " + Quote(lpFileName) + ") -> " + Num(nResult) +
          " " + Quote(lpReturnedString));

@@ -20,16 +20,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// Splits off the next line; a run of line-end characters ends it, as the Windows reader does.
-std::string_view NextLine(std::string_view& rest) {
-  std::size_t end = 0;
-  while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r') ++end;
-  std::string_view line = rest.substr(0, end);
-  while (end < rest.size() && (rest[end] == '\n' || rest[end] == '\r')) ++end;
-  rest.remove_prefix(end);
-  return line;
-}
-
 // Returns the section name of a header line, or nothing when the line is no header.
 std::optional<std::string_view> SectionHeaderName(std::string_view line) {
   if (line.empty() || line.front() != '[') return std::nullopt;
@@ -65,27 +55,6 @@ Verdict LookAtLine(std::string_view line, std::string_view section, std::string_
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
-
-std::optional<std::string_view> FindProfileValue(std::string_view fileText,
-                                                 std::string_view section, std::string_view key) {
-  if (fileText.substr(0, kUtf8Bom.size()) == kUtf8Bom) fileText.remove_prefix(kUtf8Bom.size());
-  section = Trim(section);
-  key = Trim(key);
-  Place place = Place::BeforeSection;
-  std::string_view rest = fileText;
-  while (!rest.empty()) {
-    std::string_view value;
-    switch (LookAtLine(Trim(NextLine(rest)), section, key, place, value)) {
-      case Verdict::GoOn:
-        break;
-      case Verdict::NoValue:
-        return std::nullopt;
-      case Verdict::Found:
-        return value;
-    }
-  }
-  return std::nullopt;
-}
 
 ProfileLookup::ProfileLookup(std::string_view section, std::string_view key)
     : m_section(Trim(section)), m_key(Trim(key)) {
@@ -165,26 +134,6 @@ void ProfileLookup::Finish() {
     if (m_start != kUtf8Bom) TakeDecoded(m_start.data(), m_start.size());
   }
   if (!m_done) EndLine();
-}
-
-void NarrowUtf16ProfileText(std::string& fileText) {
-  if (fileText.size() < 2) return;
-  const auto first = static_cast<unsigned char>(fileText[0]);
-  const auto second = static_cast<unsigned char>(fileText[1]);
-  const bool littleEndian = first == 0xFF && second == 0xFE;
-  const bool bigEndian = first == 0xFE && second == 0xFF;
-  if (!littleEndian && !bigEndian) return;
-  std::string narrow;
-  narrow.reserve(fileText.size() / 2);
-  for (std::size_t i = 2; i + 1 < fileText.size(); i += 2) {
-    const auto low = static_cast<unsigned char>(fileText[littleEndian ? i : i + 1]);
-    const auto high = static_cast<unsigned char>(fileText[littleEndian ? i + 1 : i]);
-    const unsigned unit = (high << 8) | low;
-    // A surrogate pair is one character: its second half adds nothing.
-    if (unit >= 0xDC00 && unit <= 0xDFFF) continue;
-    narrow += unit <= 0xFF ? static_cast<char>(unit) : '?';
-  }
-  fileText.swap(narrow);
 }
 
 DWORD CopyProfileString(std::string_view value, LPSTR lpReturnedString, DWORD nSize) {

@@ -8,18 +8,17 @@
 
 namespace tobrin {
 
-// Looks a key up in the text of an INI file by the rules of the Windows profile reader: names
-// ignore letter case; blanks around names and values (inside the brackets too) are cut; only the
-// first section of a name is searched and the first key of a name in it wins; a line without '='
-// and a key before any section hold no value; a leading UTF-8 byte-order mark is skipped; LF, CR
-// and CRLF end lines. Returns the value as it stands in the file, or nothing when the key has none.
-std::optional<std::string_view> FindProfileValue(std::string_view fileText,
-                                                 std::string_view section, std::string_view key);
-
-// The same look-up, fed the file's bytes a piece at a time, for a reader that does not hold the
-// file: it keeps one line at a time, at most kLineBytes of it (a longer line keeps its first
-// kLineBytes and its last non-blank character, so that its value is cut and unquoted as a whole
-// one would be), and reads UTF-16 files as NarrowUtf16ProfileText does.
+// Looks a key up in an INI file by the rules of the Windows profile reader: names ignore letter
+// case; blanks around names and values (inside the brackets too) are cut; only the first section
+// of a name is searched and the first key of a name in it wins; a line without '=' and a key
+// before any section hold no value; a leading UTF-8 byte-order mark is skipped; LF, CR and CRLF
+// end lines. The value is as it stands in the file.
+//
+// It is fed the file's bytes a piece at a time and never holds the file: it keeps one line at a
+// time, at most kLineBytes of it (a longer line keeps its first kLineBytes and its last non-blank
+// character, so that its value is cut and unquoted as a whole one would be). A file written in
+// UTF-16 (little- or big-endian, with its byte-order mark) is read as the Windows profile reader
+// hands a Unicode file to an 8-bit caller: characters above 0xFF become '?'.
 class ProfileLookup {
  public:
   static constexpr std::size_t kLineBytes = 65536;
@@ -50,11 +49,6 @@ class ProfileLookup {
   bool m_done = false;
   std::optional<std::string> m_value;
 };
-
-// Turns the text of an INI file written in UTF-16 (little- or big-endian, with its byte-order
-// mark) into 8-bit text, as the Windows profile reader hands a Unicode file to an 8-bit caller:
-// characters above 0xFF become '?'. Other text is left as it is.
-void NarrowUtf16ProfileText(std::string& fileText);
 
 // Copies a value into a buffer as GetPrivateProfileStringA does: one pair of matching double or
 // single quotes around it is dropped, it ends at a NUL byte, and it is cut to the capacity less
