@@ -130,28 +130,44 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CommandLengthTest,
                          ::testing::Values(LengthCase{259, 259}, LengthCase{260, 259},
                                            LengthCase{300, 259}));
 
-TEST_F(InstallBonusTest, BoxesHaveNoOwnerWithoutAMainWindow) {
-  platform.AddFile(kIni, "[Bonus]\nCommand=missing.exe\n");
-  platform.QueueWinExecResult(2);
+// Every box is owned by the main window when there is one, and by nobody before it exists.
+struct OwnerCase {
+  const char* name;
+  bool bMainWindow;
+  const char* command;  // null: none configured
+  const char* box;
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxOwnerTest : public InstallBonusTest, public ::testing::WithParamInterface<OwnerCase> {};
+
+TEST_P(BoxOwnerTest, TheMainWindowOwnsTheBoxWhenThereIsOne) {
+  const HWND hWndMain = GetParam().bMainWindow ? MakeMainWindow() : nullptr;
+  const std::string command = GetParam().command != nullptr ? GetParam().command : "";
+  if (!command.empty()) {
+    platform.AddFile(kIni, "[Bonus]\nCommand=" + command + "\n");
+    platform.QueueWinExecResult(2);
+  }
 
   app.InstallBonus();
 
-  EXPECT_LOG_EQ(platform.TakeLog(), Concat({LaunchPrelude(R"(11 "missing.exe")"),
-                                            MissingBoxTexts(),
-                                            {R"(WinExec("missing.exe", 1) -> 2)",
-                                             std::string("MessageBoxA(null, ") + kNotFoundBox}}));
+  Log expected =
+      Concat({LaunchPrelude(std::to_string(command.size()) + " " + Quote(command.c_str())),
+              MissingBoxTexts()});
+  if (!command.empty()) expected.push_back("WinExec(" + Quote(command.c_str()) + ", 1) -> 2");
+  expected.push_back("MessageBoxA(" + (hWndMain != nullptr ? Handle(hWndMain) : "null") + ", " +
+                     GetParam().box);
+  EXPECT_LOG_EQ(platform.TakeLog(), expected);
 }
 
-TEST_F(InstallBonusTest, MissingCommandBoxIsOwnedByTheMainWindow) {
-  const HWND hWndMain = MakeMainWindow();
-
-  app.InstallBonus();
-
-  EXPECT_LOG_EQ(platform.TakeLog(),
-                Concat({LaunchPrelude(R"(0 "")"),
-                        MissingBoxTexts(),
-                        {"MessageBoxA(" + Handle(hWndMain) + ", " + kMissingBox}}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Owners, BoxOwnerTest,
+    ::testing::Values(OwnerCase{"MissingCommandWithMainWindow", true, nullptr, kMissingBox},
+                      OwnerCase{"MissingCommandWithout", false, nullptr, kMissingBox},
+                      OwnerCase{"NotFoundWithMainWindow", true, "missing.exe", kNotFoundBox},
+                      OwnerCase{"NotFoundWithout", false, "missing.exe", kNotFoundBox}),
+    [](const ::testing::TestParamInfo<OwnerCase>& info) { return info.param.name; });
 
 TEST_F(InstallBonusTest, UsesNoHeapMemory) {
   const HWND hWndMain = MakeMainWindow();
