@@ -226,12 +226,16 @@ TEST_F(X11EndToEndTest, ShellSyntaxInTheCommandIsPassedLiterallyAndRunsNothingEl
 }
 
 // A command that starts tobrin again in the same folder through a wrapper is a chain that would
-// start a program after program until the file changed. The second tobrin stops it and tells
-// the user once, with the bad-format box.
+// start a program after program until the file changed. The second tobrin starts nothing more
+// and tells the user once, with the bad-format box. (When it starts before the first has
+// removed its hidden window, it finds the first still running and brings it forward instead:
+// the chain stops all the same, without a box.) The wrapper notes each start of tobrin.
 class ChainTest : public X11EndToEndTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(ChainTest, EndsAtTheSecondTobrinWithOneBadFormatBox) {
-  Configure(std::string(GetParam()) + " " + X11Harness::Tobrin());
+TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
+  Configure(std::string(GetParam()) + " \"echo started >> starts.log; exec " +
+            X11Harness::Tobrin() + "\"");
+  m_folder.Expect("starts.log");
   auto tobrin = StartTobrin();
   ExpectExitsWithZero(*tobrin);
   std::vector<Window> boxes;
@@ -240,21 +244,27 @@ TEST_P(ChainTest, EndsAtTheSecondTobrinWithOneBadFormatBox) {
         boxes = probe().Boxes();
         return !boxes.empty();
       },
-      5000);
+      3000);
   // Whatever happened, a chain stops once its command starts something else.
   m_folder.Write("tobrin.ini", Ini("[Bonus]\nCommand=/bin/true\n"));
-  ASSERT_TRUE(boxShown) << "the chain was not stopped";
-  ASSERT_EQ(boxes.size(), 1u);
-  const BoxSeen box = harness().ReadBox(boxes[0]);
-  EXPECT_EQ(box.caption, "Free Bonus");
-  EXPECT_EQ(box.text, kBadFormatText);
-  harness().Close(boxes[0], Press::Return);
-  ASSERT_TRUE(probe().PumpUntil([&] { return probe().Boxes().empty(); }, 3000));
-  EXPECT_FALSE(probe().PumpUntil([&] { return !probe().Boxes().empty(); }, 1000))
-      << "the user was told more than once";
+  if (boxShown) {
+    ASSERT_EQ(boxes.size(), 1u);
+    const BoxSeen box = harness().ReadBox(boxes[0]);
+    EXPECT_EQ(box.caption, "Free Bonus");
+    EXPECT_EQ(box.text, kBadFormatText);
+    harness().Close(boxes[0], Press::Return);
+    ASSERT_TRUE(probe().PumpUntil([&] { return probe().Boxes().empty(); }, 3000));
+    EXPECT_FALSE(probe().PumpUntil([&] { return !probe().Boxes().empty(); }, 1000))
+        << "the user was told more than once";
+  }
+  std::ifstream log(m_folder.PathOf("starts.log"));
+  int starts = 0;
+  for (std::string line; std::getline(log, line);) ++starts;
+  EXPECT_EQ(starts, 1) << "the second tobrin started another";
 }
 
-INSTANTIATE_TEST_SUITE_P(Wrappers, ChainTest, ::testing::Values("/usr/bin/env", "/bin/sh -c"),
+INSTANTIATE_TEST_SUITE_P(Wrappers, ChainTest,
+                         ::testing::Values("/usr/bin/env /bin/sh -c", "/bin/sh -c"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.index == 0 ? "Env" : "Shell");
                          });
