@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <xcb/randr.h>
 
+#include "platform/x11/library_symbol.h"
 #include "platform/x11/xcb_owned.h"
 
 namespace tobrin::x11 {
@@ -20,22 +21,16 @@ struct RandrLibrary {
   void (*Next)(xcb_randr_monitor_info_iterator_t*);
 };
 
-template <class Symbol>
-bool Resolve(void* library, const char* name, Symbol& symbol) {
-  symbol = reinterpret_cast<Symbol>(::dlsym(library, name));
-  return symbol != nullptr;
-}
-
 const RandrLibrary* Load() {
   void* library = ::dlopen("libxcb-randr.so.0", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
   static RandrLibrary randr{};
   const bool complete =
-      Resolve(library, "xcb_randr_id", randr.id) &&
-      Resolve(library, "xcb_randr_get_monitors", randr.GetMonitors) &&
-      Resolve(library, "xcb_randr_get_monitors_reply", randr.GetMonitorsReply) &&
-      Resolve(library, "xcb_randr_get_monitors_monitors_iterator", randr.Monitors) &&
-      Resolve(library, "xcb_randr_monitor_info_next", randr.Next);
+      ResolveSymbol(library, "xcb_randr_id", randr.id) &&
+      ResolveSymbol(library, "xcb_randr_get_monitors", randr.GetMonitors) &&
+      ResolveSymbol(library, "xcb_randr_get_monitors_reply", randr.GetMonitorsReply) &&
+      ResolveSymbol(library, "xcb_randr_get_monitors_monitors_iterator", randr.Monitors) &&
+      ResolveSymbol(library, "xcb_randr_monitor_info_next", randr.Next);
   if (!complete) {
     ::dlclose(library);
     return nullptr;

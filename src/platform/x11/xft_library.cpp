@@ -2,28 +2,24 @@
 
 #include <dlfcn.h>
 
+#include "platform/x11/library_symbol.h"
+
 namespace tobrin::x11 {
 
 namespace {
-
-template <class Function>
-bool Resolve(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
-  return function != nullptr;
-}
 
 const XftLibrary* Load() {
   void* library = ::dlopen("libXft.so.2", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
   static XftLibrary xft{};
-  const bool complete = Resolve(library, "XftFontOpenName", xft.FontOpenName) &&
-                        Resolve(library, "XftFontClose", xft.FontClose) &&
-                        Resolve(library, "XftColorAllocValue", xft.ColorAllocValue) &&
-                        Resolve(library, "XftColorFree", xft.ColorFree) &&
-                        Resolve(library, "XftDrawCreate", xft.DrawCreate) &&
-                        Resolve(library, "XftDrawDestroy", xft.DrawDestroy) &&
-                        Resolve(library, "XftDrawStringUtf8", xft.DrawStringUtf8) &&
-                        Resolve(library, "XftTextExtentsUtf8", xft.TextExtentsUtf8);
+  const bool complete = ResolveSymbol(library, "XftFontOpenName", xft.FontOpenName) &&
+                        ResolveSymbol(library, "XftFontClose", xft.FontClose) &&
+                        ResolveSymbol(library, "XftColorAllocValue", xft.ColorAllocValue) &&
+                        ResolveSymbol(library, "XftColorFree", xft.ColorFree) &&
+                        ResolveSymbol(library, "XftDrawCreate", xft.DrawCreate) &&
+                        ResolveSymbol(library, "XftDrawDestroy", xft.DrawDestroy) &&
+                        ResolveSymbol(library, "XftDrawStringUtf8", xft.DrawStringUtf8) &&
+                        ResolveSymbol(library, "XftTextExtentsUtf8", xft.TextExtentsUtf8);
   // Kept loaded for the life of the process: its font caches are in use until the end.
   return complete ? &xft : nullptr;
 }
