@@ -5,6 +5,8 @@
 #include "allocation_control.h"
 #include "platform/framework/afx_exceptions.h"
 #include "platform/framework/afx_string.h"
+#include "platform/framework/afx_winapp.h"
+#include "recording_platform.h"
 
 namespace tobrin::test {
 namespace {
@@ -35,21 +37,37 @@ TEST(CStringTest, FailedGrowthThrowsAndKeepsTheText) {
   EXPECT_EQ(std::string(str), std::string(15, 'a'));
 }
 
-TEST(CExceptionTest, EveryFrameworkExceptionIsACException) {
-  const auto caught = [](void (*thrower)()) {
-    try {
-      thrower();
-    } catch (const CException&) {
-      return true;
+// Memory or a window resource that runs out during start-up ends the run as usual, cleaned up,
+// with status 1 so that the caller sees it did not finish: whichever framework exception it was.
+class ThrowingApp : public CWinApp {
+ public:
+  explicit ThrowingApp(void (*thrower)()) : m_thrower(thrower) {}
+  BOOL InitInstance() override {
+    m_thrower();
+    return TRUE;
+  }
+  int ExitInstance() override {
+    m_bExited = true;
+    return CWinApp::ExitInstance();
+  }
+  bool m_bExited = false;
+
+ private:
+  void (*m_thrower)();
+};
+
+TEST(AfxWinMainTest, AStartUpThatThrowsEndsCleanlyWithStatusOne) {
+  for (void (*thrower)() :
+       {AfxThrowMemoryException, AfxThrowResourceException, AfxThrowUserException}) {
+    RecordingPlatform platform;
+    SetPlatform(&platform);
+    {
+      ThrowingApp app(thrower);
+      EXPECT_EQ(AfxWinMain(RecordingPlatform::kModule, nullptr, "", SW_SHOWNORMAL), 1);
+      EXPECT_TRUE(app.m_bExited);
     }
-    return false;
-  };
-  EXPECT_TRUE(caught(AfxThrowUserException));
-  EXPECT_TRUE(caught(AfxThrowMemoryException));
-  EXPECT_TRUE(caught(AfxThrowResourceException));
-  EXPECT_THROW(AfxThrowUserException(), CUserException);
-  EXPECT_THROW(AfxThrowMemoryException(), CMemoryException);
-  EXPECT_THROW(AfxThrowResourceException(), CResourceException);
+    SetPlatform(nullptr);
+  }
 }
 
 }  // namespace

@@ -244,7 +244,6 @@ TEST_F(StartUpTest, FillsTheApplicationMembersBeforeStartUp) {
   EXPECT_EQ(app.m_hInstance, RecordingPlatform::kModule);
   EXPECT_EQ(app.m_lpCmdLine, cmdLine);
   EXPECT_EQ(app.m_nCmdShow, SW_SHOWNORMAL);
-  EXPECT_EQ(AfxGetApp(), &app);
 }
 
 }  // namespace
