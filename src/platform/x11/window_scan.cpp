@@ -219,7 +219,7 @@ class Scan {
  private:
   bool ReadRoot();
   void FindFramesOfListedClients();
-  std::vector<xcb_window_t> AskDetailsAndSearchRoots();
+  std::vector<xcb_window_t> RootsToSearch();
   void SearchBelow(const std::vector<xcb_window_t>& searched);
   std::vector<ClientWindow> TopmostFirst();
   // Walks the tree a level a flight, at most levels deep: asks `ask` of every window of a
@@ -303,24 +303,14 @@ void Scan::FindFramesOfListedClients() {
 // clients lists every one it manages, minimized ones included (EWMH), so nothing is searched
 // below its frames, task bars and pop-ups: icewm's task bar alone would cost a flight a level.
 // A window manager that died leaves its clients to the root, where they are found as they
-// are. What the clients found so far still lack is asked in one flight (mostly nothing: flight 2
-// asked it all).
-std::vector<xcb_window_t> Scan::AskDetailsAndSearchRoots() {
+// are. Flight 2 asked these windows for their children already.
+std::vector<xcb_window_t> Scan::RootsToSearch() {
   std::vector<xcb_window_t> searched;
-  std::vector<std::pair<xcb_window_t, unsigned>> wanted;
+  if (m_haveClientList) return searched;
   for (const xcb_window_t child : m_rootChildren) {
-    if (const auto frame = m_clientsOf.find(child); frame != m_clientsOf.end()) {
-      for (const xcb_window_t client : frame->second) wanted.emplace_back(client, m_details);
-      continue;
-    }
-    wanted.emplace_back(child, m_details);
     const Facts& facts = m_facts[child];
-    if (!m_haveClientList && facts.exists && !facts.managed) {
-      searched.push_back(child);
-      wanted.emplace_back(child, kTree);
-    }
+    if (facts.exists && !facts.managed) searched.push_back(child);
   }
-  AskAll(wanted);
   return searched;
 }
 
@@ -333,14 +323,12 @@ void Scan::SearchBelow(const std::vector<xcb_window_t>& searched) {
   for (const xcb_window_t child : searched) {
     for (const xcb_window_t window : m_facts[child].children) level.push_back({window, child});
   }
-  std::vector<std::pair<xcb_window_t, unsigned>> found;
   WalkLevels(level, kState | kTree | m_details, kSearchDepth,
              [&](const std::vector<Step>& steps, int depth) {
                for (const Step& step : steps) {
                  const Facts& facts = m_facts[step.window];
                  if (facts.exists && facts.managed && m_clientsOf.count(step.about) == 0) {
                    m_clientsOf[step.about] = {step.window};
-                   found.emplace_back(step.window, m_details);
                  }
                }
                std::vector<Step> deeper;
@@ -354,7 +342,6 @@ void Scan::SearchBelow(const std::vector<xcb_window_t>& searched) {
                }
                return deeper;
              });
-  AskAll(found);
 }
 
 // The query lists bottom to top; Win32 enumerates from the top. A root child stands for itself
@@ -405,7 +392,7 @@ std::vector<ClientWindow> Scan::Run() {
   AskAll(wanted);
 
   FindFramesOfListedClients();
-  SearchBelow(AskDetailsAndSearchRoots());
+  SearchBelow(RootsToSearch());
   return TopmostFirst();
 }
 

@@ -17,8 +17,8 @@
 #include "platform/ascii_case.h"
 #include "platform/profile/profile_reader.h"
 #include "platform/string_table.h"
-#include "platform/x11/command_start.h"
 #include "platform/x11/box_library.h"
+#include "platform/x11/command_start.h"
 #include "platform/x11/profile_file.h"
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/window_scan.h"
@@ -79,6 +79,8 @@ void ReplaceText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t p
                   text.data());
 }
 
+// The source of an EWMH request: a pager, that is a user's request, not focus stealing.
+constexpr std::uint32_t kFromPager = 2;
 // _NET_WM_DESKTOP of a window shown on every desktop.
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
@@ -170,6 +172,14 @@ std::vector<xcb_atom_t> X11Platform::AskWindowManagerHints() {
   if (supported == nullptr || supported->format != 32) return {};
   const auto* items = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   return std::vector<xcb_atom_t>(items, items + ItemsIn(*supported));
+}
+
+void X11Platform::AskWindowManager(xcb_window_t window, xcb_atom_t request, std::uint32_t l0,
+                                   std::uint32_t l1) {
+  xcb_client_message_event_t event;
+  xcb_send_event(m_connection, 0, m_root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 MakeClientMessage(event, window, request, l0, l1));
 }
 
 bool X11Platform::WindowExists(xcb_window_t window) {
@@ -447,11 +457,7 @@ bool X11Platform::Restore(xcb_window_t window) {
   // manager that keeps minimized windows mapped (mutter) restores one when asked to activate it.
   xcb_map_window(m_connection, window);
   if (WindowManagerSupports(GetAtoms().NET_ACTIVE_WINDOW)) {
-    xcb_client_message_event_t event;
-    xcb_send_event(
-        m_connection, 0, m_root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        MakeClientMessage(event, window, GetAtoms().NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME));
+    AskWindowManager(window, GetAtoms().NET_ACTIVE_WINDOW, kFromPager, XCB_CURRENT_TIME);
   }
   xcb_flush(m_connection);
   // A window manager shows it in its own time; wait a little so that what follows sees it.
@@ -495,20 +501,15 @@ BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
   const std::optional<std::uint32_t> current = FirstCardinal(m_connection, currentCookie);
   if (attributes == nullptr) return FALSE;
   if (askWindowManager) {
-    const auto toRoot = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
-    xcb_client_message_event_t event;
     if (desktop && current && *desktop != *current && *desktop != kAllDesktops &&
         WindowManagerSupports(atoms.NET_WM_DESKTOP)) {
       // A window on another desktop comes to the user's, rather than the user to it: the user
       // is at the product that started this program. Many window managers would otherwise
       // only flag it as wanting attention.
-      xcb_send_event(m_connection, 0, m_root, toRoot,
-                     MakeClientMessage(event, window, atoms.NET_WM_DESKTOP, *current, 2));
+      AskWindowManager(window, atoms.NET_WM_DESKTOP, *current, kFromPager);
     }
-    // Source 2, a pager: a user's request, not focus stealing. It also brings back a window
-    // that is minimized.
-    xcb_send_event(m_connection, 0, m_root, toRoot,
-                   MakeClientMessage(event, window, atoms.NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME));
+    // It also brings back a window that is minimized.
+    AskWindowManager(window, atoms.NET_ACTIVE_WINDOW, kFromPager, XCB_CURRENT_TIME);
   } else {
     Raise(window);
     // Without EWMH there is no activation to ask for; an iconified window is brought back as

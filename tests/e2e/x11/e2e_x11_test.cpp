@@ -44,6 +44,16 @@ class X11EndToEndTest : public EndToEndTest {
                                               const std::string& folder) {
     return std::make_unique<X11Tobrin>(probe(), argv, folder);
   }
+  // A second copy, configured to start the stand-in, runs in a folder of its own while the first
+  // copy's box waits: it ends with 0, starting nothing and leaving nothing behind.
+  void RunSecondCopyThatStartsNothing() {
+    Folder folder;
+    folder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
+    auto second = StartTobrin({}, folder);
+    ExpectExitsWithZero(*second);
+    EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
+    EXPECT_EQ(FilesIn(folder.Path()), folder.Expected());
+  }
   // Runs a shell command in the scenario's folder, its standard error to a file; the exit
   // status and the lines written there.
   struct ShellRun {
@@ -278,17 +288,12 @@ TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
   // Iconic; mutter keeps it mapped all the same.
   ASSERT_TRUE(probe().PumpUntil([&] { return probe().WmState(box) == IconicState; }, 3000));
 
-  Folder secondFolder;
-  secondFolder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
-  auto second = StartTobrin({}, secondFolder);
-  ExpectExitsWithZero(*second);
+  RunSecondCopyThatStartsNothing();
 
   EXPECT_TRUE(probe().PumpUntil(
       [&] { return probe().IsMapped(box) && probe().WmState(box) == NormalState; }, 3000))
       << "the minimized box was not brought back";
   EXPECT_TRUE(probe().PumpUntil([&] { return probe().FocusedWindow() == box; }, 3000));
-  EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 1000));
-  EXPECT_EQ(FilesIn(secondFolder.Path()), secondFolder.Expected());
 
   harness().Close(box, Press::Return);
   ExpectExitsWithZero(*first);
@@ -306,17 +311,13 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   probe().MoveToDesktop(box, other);
   ASSERT_TRUE(probe().PumpUntil([&] { return probe().DesktopOf(box) == other; }, 3000));
 
-  Folder secondFolder;
-  secondFolder.Write("tobrin.ini", Ini("[Bonus]\nCommand={standin}\n"));
-  auto second = StartTobrin({}, secondFolder);
-  ExpectExitsWithZero(*second);
+  RunSecondCopyThatStartsNothing();
 
   EXPECT_TRUE(probe().PumpUntil(
       [&] { return probe().DesktopOf(box) == current && probe().IsMapped(box); }, 3000))
       << "the box stayed on desktop " << probe().DesktopOf(box);
   EXPECT_EQ(probe().CurrentDesktop(), current) << "the user was taken to another desktop";
   EXPECT_TRUE(probe().PumpUntil([&] { return probe().FocusedWindow() == box; }, 3000));
-  EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
 
   harness().Close(box, Press::Return);
   ExpectExitsWithZero(*first);
