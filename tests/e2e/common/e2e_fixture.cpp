@@ -136,8 +136,8 @@ bool EndToEndTest::WaitForStandIn(std::size_t lines) {
   return harness().PumpUntil([&] { return StandInLines().size() >= lines; }, kTimeoutMs);
 }
 
-std::vector<std::string> EndToEndTest::StandInRun(const std::string& commandLine) const {
-  std::vector<std::string> run{m_harness->StartedLine(commandLine)};
+std::vector<std::string> EndToEndTest::StandInRun(const Launch& launch) const {
+  std::vector<std::string> run{m_harness->StartedLine(launch)};
   for (const std::string& fact : m_harness->StartFacts()) run.push_back(fact);
   run.push_back("ended");
   return run;
@@ -153,8 +153,16 @@ std::function<void(Folder&, const Harness&)> IniOf(std::string text) {
   };
 }
 
-std::function<std::string(const Harness&)> StandInWith(std::string tail) {
-  return [tail](const Harness& harness) { return (harness.StandIn() + tail).substr(0, 259); };
+std::function<Launch(const Harness&)> StandInWith(std::string tail,
+                                                  std::vector<std::string> arguments) {
+  return [tail, arguments](const Harness& harness) {
+    return Launch{harness.StandIn() + tail, arguments};
+  };
+}
+
+Launch StandInWithOneArgumentTo259(const Harness& harness, char fill) {
+  const std::string argument(259 - harness.StandIn().size() - 1, fill);
+  return Launch{harness.StandIn() + " " + argument, {argument}};
 }
 
 }  // namespace tobrin::e2e

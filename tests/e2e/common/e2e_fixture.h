@@ -69,8 +69,8 @@ class EndToEndTest : public ::testing::Test {
 
   std::vector<std::string> StandInLines() const;
   bool WaitForStandIn(std::size_t lines);
-  // What the stand-in notes over a whole run started with this command line.
-  std::vector<std::string> StandInRun(const std::string& commandLine) const;
+  // What the stand-in notes over a whole run started so.
+  std::vector<std::string> StandInRun(const Launch& launch) const;
 
   std::unique_ptr<Harness> m_harness = MakeHarness();
   Harness& harness() { return *m_harness; }
@@ -97,16 +97,19 @@ struct HostileCase {
   std::function<void(Folder&, const Harness&)> arrange;
   std::vector<std::string> arguments;
   enum { MissingBox, Started, Rejected } outcome;
-  std::function<std::string(const Harness&)> started;  // the command line started, for Started
-  long notice;                                         // the lParam expected, 0 for none
+  std::function<Launch(const Harness&)> started;  // how the stand-in is started, for Started
+  long notice;                                    // the lParam expected, 0 for none
 };
 inline void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 class HostileTest : public EndToEndTest, public ::testing::WithParamInterface<HostileCase> {};
 
 // Arrangements and outcomes of the rows: tobrin.ini as it is, or as IniText makes it of the text;
-// the stand-in's name and a text after it, cut as tobrin cuts a command.
+// the stand-in started with a text after its name, giving these arguments; the stand-in started
+// with one argument of `fill` that takes the command to the 259 characters tobrin starts at most.
 std::function<void(Folder&, const Harness&)> RawIni(std::string bytes);
 std::function<void(Folder&, const Harness&)> IniOf(std::string text);
-std::function<std::string(const Harness&)> StandInWith(std::string tail);
+std::function<Launch(const Harness&)> StandInWith(std::string tail,
+                                                  std::vector<std::string> arguments);
+Launch StandInWithOneArgumentTo259(const Harness& harness, char fill);
 
 }  // namespace tobrin::e2e

@@ -44,6 +44,13 @@ class RunningTobrin {
   virtual long ExitCode() = 0;
 };
 
+// How the stand-in is started: the command line tobrin starts (the configured one, cut as tobrin
+// cuts it) and, written out by hand, the arguments that line gives the program.
+struct Launch {
+  std::string commandLine;
+  std::vector<std::string> arguments;
+};
+
 class Harness {
  public:
   virtual ~Harness() = default;
@@ -54,9 +61,9 @@ class Harness {
   virtual std::string InCurrentFolder(const std::string& relative) const = 0;
   virtual std::string LineEnd() const = 0;
 
-  // The first line the stand-in notes when it is started with this command line, and the lines
-  // it adds on how it was started, before it notes that it "ended".
-  virtual std::string StartedLine(const std::string& commandLine) const = 0;
+  // The first line the stand-in notes when it is started so, and the lines it adds on how it was
+  // started, before it notes that it "ended".
+  virtual std::string StartedLine(const Launch& launch) const = 0;
   virtual std::vector<std::string> StartFacts() const = 0;
 
   virtual void SetEnvironment(const std::string& name, const char* value) = 0;  // null: unset

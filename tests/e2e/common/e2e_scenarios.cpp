@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EndToEndTest, StartsTheCommandWithItsArgumentsAndDoesNotWaitForIt) {
-  const std::string command = harness().StandIn() + " \"a b\"  c /q";
-  Configure(command);
+  const Launch launch{harness().StandIn() + " \"a b\"  c /q", {"a b", "c", "/q"}};
+  Configure(launch.commandLine);
   harness().SetEnvironment("TOBRIN_STANDIN_SLEEP_MS", "4000");
   harness().Listen(kNoticeName);
 
@@ -63,7 +63,7 @@ TEST_F(EndToEndTest, StartsTheCommandWithItsArgumentsAndDoesNotWaitForIt) {
   ExpectExitsWithZero(*tobrin);
 
   // tobrin is gone while the bonus program still runs (it runs for four seconds).
-  const std::vector<std::string> run = StandInRun(command);
+  const std::vector<std::string> run = StandInRun(launch);
   const std::vector<std::string> atExit = StandInLines();
   EXPECT_LT(atExit.size(), run.size()) << "tobrin waited for the bonus program";
   EXPECT_EQ(atExit, std::vector<std::string>(run.begin(), run.begin() + atExit.size()));
@@ -76,14 +76,13 @@ TEST_F(EndToEndTest, StartsTheCommandWithItsArgumentsAndDoesNotWaitForIt) {
 }
 
 TEST_F(EndToEndTest, StartsAtMost259CharactersOfALongerCommand) {
-  std::string command = harness().StandIn() + " ";
-  command.append(300 - command.size(), 'x');
-  Configure(command);
+  const Launch launch = StandInWithOneArgumentTo259(harness(), 'x');
+  Configure(launch.commandLine + std::string(41, 'x'));
 
   auto tobrin = StartTobrin();
   ExpectExitsWithZero(*tobrin);
 
-  const std::vector<std::string> run = StandInRun(command.substr(0, 259));
+  const std::vector<std::string> run = StandInRun(launch);
   WaitForStandIn(run.size());
   EXPECT_EQ(StandInLines(), run);
 }
@@ -266,17 +265,17 @@ TEST_P(HostileTest, GivesTheStatedOutcomeAndRunsNothingElse) {
   }
 }
 
-// A command of exactly `length` characters: the stand-in's name, a blank and n's.
-std::string CommandOf(const Harness& harness, std::size_t length) {
-  return harness.StandIn() + " " + std::string(length - harness.StandIn().size() - 1, 'n');
-}
-std::function<void(Folder&, const Harness&)> IniWithCommandOf(std::size_t length) {
-  return [length](Folder& folder, const Harness& harness) {
-    folder.Write("tobrin.ini",
-                 IniText(harness, "[Bonus]\nCommand=" + CommandOf(harness, length) + "\n"));
+// A command of 259 characters, the stand-in's name, a blank and n's, and `more` n's after it.
+Launch CommandOf259(const Harness& harness) { return StandInWithOneArgumentTo259(harness, 'n'); }
+std::function<void(Folder&, const Harness&)> IniWithCommandOf259And(std::size_t more) {
+  return [more](Folder& folder, const Harness& harness) {
+    const std::string command = CommandOf259(harness).commandLine + std::string(more, 'n');
+    folder.Write("tobrin.ini", IniText(harness, "[Bonus]\nCommand=" + command + "\n"));
   };
 }
-std::string CommandOf259(const Harness& harness) { return CommandOf(harness, 259); }
+Launch HundredKilobyteValue(const Harness& harness) {
+  return StandInWithOneArgumentTo259(harness, 'v');
+}
 
 std::vector<HostileCase> CommonHostileCases() {
   const std::vector<std::string> none;
@@ -285,20 +284,20 @@ std::vector<HostileCase> CommonHostileCases() {
        0},
       {"LongLineBeforeTheSection",
        IniOf(std::string(100000, 'x') + "\n[Bonus]\nCommand={standin} after\n"), none,
-       HostileCase::Started, StandInWith(" after"), 0},
+       HostileCase::Started, StandInWith(" after", {"after"}), 0},
       {"HundredKilobyteValue",
        IniOf("[Bonus]\nCommand={standin} " + std::string(100000, 'v') + "\n"), none,
-       HostileCase::Started, StandInWith(" " + std::string(300, 'v')), 0},
+       HostileCase::Started, HundredKilobyteValue, 0},
       {"NulAndInvalidBytes",
        IniOf("[Bonus]\nCommand={standin} \xff\xfe\xc3(" + std::string(1, '\0') + "tail\n"), none,
-       HostileCase::Started, StandInWith(" \xff\xfe\xc3("), 0},
+       HostileCase::Started, StandInWith(" \xff\xfe\xc3(", {"\xff\xfe\xc3("}), 0},
       {"UnclosedQuote", IniOf("[Bonus]\nCommand={standin} \"a b\n"), none, HostileCase::Started,
-       StandInWith(" \"a b"), 0},
+       StandInWith(" \"a b", {"a b"}), 0},
       // Tabs separate the program from its arguments, as blanks do, on every platform.
       {"TabsBetweenWords", IniOf("[Bonus]\nCommand={standin}\ta\tb\n"), none, HostileCase::Started,
-       StandInWith("\ta\tb"), 0},
-      {"Value259", IniWithCommandOf(259), none, HostileCase::Started, CommandOf259, 0},
-      {"Value260", IniWithCommandOf(260), none, HostileCase::Started, CommandOf259, 0},
+       StandInWith("\ta\tb", {"a", "b"}), 0},
+      {"Value259", IniWithCommandOf259And(0), none, HostileCase::Started, CommandOf259, 0},
+      {"Value260", IniWithCommandOf259And(1), none, HostileCase::Started, CommandOf259, 0},
       {"IniIsAFolder", [](Folder& folder, const Harness&) { folder.MakeFolder("tobrin.ini"); },
        none, HostileCase::MissingBox, nullptr, 0},
       {"MessageNameOf256",

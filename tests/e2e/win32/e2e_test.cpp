@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Win32Inputs, HostileTest,
                              IniOf("[Bonus]\nCommand={standin}\n"),
                              {std::string("/M=") + kNoticeName, "/D=6", std::string(30000, 'j')},
                              HostileCase::Started,
-                             StandInWith(""),
+                             StandInWith("", {}),
                              6}),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            return std::string(info.param.name);

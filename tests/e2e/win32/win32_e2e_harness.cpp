@@ -55,8 +55,8 @@ class Win32Harness : public Harness {
   }
   std::string LineEnd() const override { return "\r\n"; }
   // The stand-in notes its command line as it got it.
-  std::string StartedLine(const std::string& commandLine) const override {
-    return "started " + commandLine;
+  std::string StartedLine(const Launch& launch) const override {
+    return "started " + launch.commandLine;
   }
   std::vector<std::string> StartFacts() const override { return {}; }
   void SetEnvironment(const std::string& name, const char* value) override {

@@ -26,28 +26,10 @@ std::string X11Harness::InCurrentFolder(const std::string& relative) const {
   return "./" + relative;
 }
 
-// The stand-in notes its arguments, each in brackets. The command is split into words at blanks,
-// double quotes grouping (and dropped), as tobrin splits it; the first word is the program.
-std::string X11Harness::StartedLine(const std::string& commandLine) const {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (const char ch : commandLine) {
-    if (ch == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if ((ch == ' ' || ch == '\t') && !quoted) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-    } else {
-      word += ch;
-      inWord = true;
-    }
-  }
-  if (inWord) words.push_back(word);
+// The stand-in notes its arguments, each in brackets.
+std::string X11Harness::StartedLine(const Launch& launch) const {
   std::string line = "started";
-  for (std::size_t i = 1; i < words.size(); ++i) line += " [" + words[i] + "]";
+  for (const std::string& argument : launch.arguments) line += " [" + argument + "]";
   return line;
 }
 

@@ -33,7 +33,7 @@ class X11Harness : public Harness {
   std::string StandIn() const override;
   std::string InCurrentFolder(const std::string& relative) const override;
   std::string LineEnd() const override { return "\n"; }
-  std::string StartedLine(const std::string& commandLine) const override;
+  std::string StartedLine(const Launch& launch) const override;
   std::vector<std::string> StartFacts() const override;
   void SetEnvironment(const std::string& name, const char* value) override;
   void Prepare(Folder&) override {}
