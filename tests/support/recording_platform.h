@@ -112,6 +112,8 @@ class RecordingPlatform : public Platform {
   void DestroyBox(HWND hWndBox);
   void Record(std::string line);
   bool NextCallFails(const char* name);
+  template <typename Work>
+  auto Call(const char* name, Work work);
 
   std::vector<std::string> m_log;
   // Top-level windows, topmost first.
