@@ -104,10 +104,17 @@ TEST_F(ContractTest, MinimizedWindowIsIconicUntilShownNormally) {
   EXPECT_TRUE(api.ShowWindow(hWndMinimized, SW_SHOWNORMAL));  // now it was visible
 }
 
-TEST_F(ContractTest, ActivationCallsSucceedOnAnExistingWindow) {
+// Windows refuses SetForegroundWindow to a process that the user is not working in (the
+// program does not rely on its answer; the end-to-end scenarios see what the user sees), so
+// only a window that is gone must make it fail.
+TEST_F(ContractTest, ActivationCallsTakeAnExistingWindowAndRefuseOneThatIsGone) {
   const HWND hWnd = MakeWindow(kTitle, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   EXPECT_TRUE(api.BringWindowToTop(hWnd));
-  EXPECT_TRUE(api.SetForegroundWindow(hWnd));
+  api.SetForegroundWindow(hWnd);
+
+  ASSERT_TRUE(api.DestroyWindow(hWnd));
+  EXPECT_FALSE(api.BringWindowToTop(hWnd));
+  EXPECT_FALSE(api.SetForegroundWindow(hWnd));
 }
 
 TEST_F(ContractTest, RegisteredMessageNumbersAreSharedByName) {
