@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "contract_harness.h"
 #include "profile_cases.h"
 #include "resource.h"
@@ -218,9 +219,7 @@ TEST_P(ProfileContractTest, ReadsTheValueOrTheDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProfileContractTest, ::testing::ValuesIn(ProfileCases()),
-                         [](const ::testing::TestParamInfo<ProfileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CaseName());
 
 TEST_F(ContractTest, ProfileLookupsOfAMissingFileGiveTheDefaultCutToTheBuffer) {
   char buffer[4];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/free_bonus_app.h"
+#include "case_name.h"
 #include "options/completion_notice.h"
 #include "platform/framework/afx_wnd.h"
 #include "recording_platform.h"
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Road{"RunningCopy", "/M=FAULT /D=4", true, Copy::Running, true},
                       Road{"MinimizedCopy", "/M=FAULT /D=4", true, Copy::Minimized, true},
                       Road{"RejectedOption", "/M=FAULT /D=0", true, Copy::None, false}),
-    [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace
 }  // namespace tobrin::test

@@ -3,6 +3,7 @@
 
 #include "allocation_control.h"
 #include "app_fixture.h"
+#include "case_name.h"
 
 namespace tobrin::test {
 namespace {
@@ -76,15 +77,15 @@ TEST_P(MissingCommandTest, ShowsTheMissingCommandBoxAndStartsNothing) {
                                             {std::string("MessageBoxA(null, ") + kMissingBox}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MissingCommandTest,
-    ::testing::Values(MissingCase{"NoFile", nullptr},
-                      MissingCase{"NoSection", "[Other]\nCommand=setup.exe\n"},
-                      MissingCase{"NoKey", "[Bonus]\nProgram=setup.exe\n"},
-                      MissingCase{"EmptyValue", "[Bonus]\nCommand=\n"},
-                      MissingCase{"QuotesAroundNothing", "[Bonus]\nCommand=\"\"\n"},
-                      MissingCase{"KeyWithoutValue", "[Bonus]\nCommand\n"}),
-    [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, MissingCommandTest,
+                         ::testing::Values(MissingCase{"NoFile", nullptr},
+                                           MissingCase{"NoSection", "[Other]\nCommand=setup.exe\n"},
+                                           MissingCase{"NoKey", "[Bonus]\nProgram=setup.exe\n"},
+                                           MissingCase{"EmptyValue", "[Bonus]\nCommand=\n"},
+                                           MissingCase{"QuotesAroundNothing",
+                                                       "[Bonus]\nCommand=\"\"\n"},
+                                           MissingCase{"KeyWithoutValue", "[Bonus]\nCommand\n"}),
+                         CaseName());
 
 TEST_F(InstallBonusTest, StartsTheCommandUnchangedWithItsArguments) {
   const std::string command = R"("C:\Program Files\Bonus\setup.exe" /s "a b"  -x)";
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"MissingCommandWithout", false, nullptr, kMissingBox},
                       OwnerCase{"NotFoundWithMainWindow", true, "missing.exe", kNotFoundBox},
                       OwnerCase{"NotFoundWithout", false, "missing.exe", kNotFoundBox}),
-    [](const ::testing::TestParamInfo<OwnerCase>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(InstallBonusTest, UsesNoHeapMemory) {
   const HWND hWndMain = MakeMainWindow();

@@ -1,5 +1,6 @@
 #include "allocation_control.h"
 #include "app_fixture.h"
+#include "case_name.h"
 
 namespace tobrin::test {
 namespace {
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchOutcome{
             "BadFormat", "[Bonus]\nCommand=setup.exe\n", 11,
             R"("Error loading file.\nRestart Windows and try again.", "Free Bonus", 0x10)"}),
-    [](const ::testing::TestParamInfo<LaunchOutcome>& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(StartUpTest, RunningCopyIsActivatedAndNothingIsLaunched) {
   const HWND hWndRunning = platform.AddWindow("free bonus");

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "case_name.h"
 #include "e2e_fixture.h"
 
 namespace tobrin::e2e {
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Free Bonus", kNotFoundText, "error", Press::Return},
         BoxCase{"BadFormat", WriteNoProgram, "[Bonus]\nCommand={./not-a-program.exe}\n",
                 "Free Bonus", kBadFormatText, "error", Press::Space}),
-    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST_F(EndToEndTest, StartsTheCommandWithItsArgumentsAndDoesNotWaitForIt) {
   const Launch launch{harness().StandIn() + " \"a b\"  c /q", {"a b", "c", "/q"}};
@@ -310,9 +311,7 @@ std::vector<HostileCase> CommonHostileCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, HostileTest, ::testing::ValuesIn(CommonHostileCases()),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace tobrin::e2e

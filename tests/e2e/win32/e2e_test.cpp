@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_name.h"
 #include "e2e_fixture.h"
 #include "probe.h"
 
@@ -120,9 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Win32Inputs, HostileTest,
                              HostileCase::Started,
                              StandInWith("", {}),
                              6}),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace tobrin::e2e

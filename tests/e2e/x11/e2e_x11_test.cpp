@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_name.h"
 #include "e2e_fixture.h"
 #include "x11_e2e_harness.h"
 
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "error", Press::Return},
                       BoxCase{"TobrinItself", nullptr, "[Bonus]\nCommand=tobrin /M=X /D=1\n",
                               "Free Bonus", kBadFormatText, "error", Press::Return}),
-    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // A pipe that nobody writes to, and arguments as long as Linux takes and far beyond Windows'.
 INSTANTIATE_TEST_SUITE_P(X11Inputs, HostileTest,
@@ -217,9 +218,7 @@ INSTANTIATE_TEST_SUITE_P(X11Inputs, HostileTest,
                                                        HostileCase::Rejected,
                                                        nullptr,
                                                        0}),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test::CaseName());
 
 TEST_F(X11EndToEndTest, ShellSyntaxInTheCommandIsPassedLiterallyAndRunsNothingElse) {
   Configure(std::string(kStandIn) + " ; touch pwned $(touch p2) `touch p3` > out.txt");
@@ -506,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Without RandR's library the box is centred on the whole screen.
                       FontCase{"RandrCannotBeLoaded", "LD_LIBRARY_PATH", "libxcb-randr.so.0",
                                "not a library", nullptr}),
-    [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // At 192 dpi the text doubles, and with it every size of the box: the button, the margins, the
 // icon, the box itself.
