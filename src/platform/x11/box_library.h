@@ -15,8 +15,9 @@ inline constexpr char kBoxEntryName[] = "tobrin_run_message_box";
 using BoxEntry = int (*)(const MessageBoxRequest* request);
 
 // Loads the box library from the program's folder, or from the folder it is installed in
-// (../lib/<multiarch>/tobrin from the program's), and shows the box; where the library cannot be loaded, says so on standard error
-// with the box's caption and text. Throws std::bad_alloc when memory ran out in the box.
+// (../lib/<multiarch>/tobrin from the program's), and shows the box; where the library cannot be
+// loaded, says so on standard error with the box's caption and text. Throws std::bad_alloc when
+// memory ran out in the box.
 bool ShowMessageBox(const std::string& programFolder, const MessageBoxRequest& request);
 
 // The line that stands in for a box that could not be shown, and why.

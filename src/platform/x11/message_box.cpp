@@ -7,8 +7,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +19,7 @@
 #include "platform/x11/box_library.h"
 #include "platform/x11/monitor_area.h"
 #include "platform/x11/text_encoding.h"
+#include "platform/x11/wait_readable.h"
 #include "platform/x11/x_atoms.h"
 #include "platform/x11/x_error_guard.h"
 #include "platform/x11/xft_library.h"
@@ -376,11 +375,7 @@ void Box::Map() {
       m_gone = true;
       return;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
-    ::poll(&connection, 1, static_cast<int>(left.count()));
+    if (!WaitReadable(ConnectionNumber(m_display), deadline)) break;
   }
 
   // Take the focus: with no window manager nobody else gives it; a window manager is asked.

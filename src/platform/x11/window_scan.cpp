@@ -74,12 +74,6 @@ std::string Bytes(const xcb_get_property_reply_t& reply) {
                      static_cast<std::size_t>(ItemsIn(reply)) * (reply.format / 8u));
 }
 
-std::vector<std::uint32_t> Items32(const xcb_get_property_reply_t* reply) {
-  if (reply == nullptr || reply->format != 32) return {};
-  const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-  return std::vector<std::uint32_t>(items, items + ItemsIn(*reply));
-}
-
 // The title from the answers to _NET_WM_NAME and WM_NAME, and whether it goes on beyond them.
 void Title(const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* name,
            const Atoms& atoms, Facts& facts) {
@@ -171,8 +165,7 @@ void Read(const Asking& asking, const Question& question, Facts& facts) {
   if ((question.ask & kTransientFor) != 0) {
     const auto transientFor = TakeProperty(connection, question.transientFor);
     gone |= transientFor == nullptr;
-    const std::vector<std::uint32_t> owner = Items32(transientFor.get());
-    if (!owner.empty()) facts.transientFor = owner[0];
+    facts.transientFor = FirstItem32(transientFor.get()).value_or(0);
   }
   facts.exists = !gone && (facts.known == 0 || facts.exists);
   facts.known |= question.ask;

@@ -1,6 +1,5 @@
 #include "platform/x11/x11_platform.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "platform/x11/command_start.h"
 #include "platform/x11/profile_file.h"
 #include "platform/x11/text_encoding.h"
+#include "platform/x11/wait_readable.h"
 #include "platform/x11/window_scan.h"
 #include "platform/x11/x_reply_items.h"
 #include "platform/x11/xcb_owned.h"
@@ -30,7 +30,8 @@ namespace tobrin {
 
 namespace {
 
-using x11::ItemsIn;
+using x11::FirstItem32;
+using x11::Items32;
 using x11::TakeReply;
 
 // ICCCM values: WM_STATE and WM_HINTS states, WM_HINTS and WM_NORMAL_HINTS flags.
@@ -88,11 +89,8 @@ constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 std::optional<std::uint32_t> FirstCardinal(xcb_connection_t* connection,
                                            xcb_get_property_cookie_t cookie) {
   const auto reply = TakeReply(connection, cookie, xcb_get_property_reply);
-  if (reply == nullptr || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
-      ItemsIn(*reply) == 0) {
-    return std::nullopt;
-  }
-  return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  if (reply == nullptr || reply->type != XCB_ATOM_CARDINAL) return std::nullopt;
+  return FirstItem32(reply.get());
 }
 
 // A format-32 ClientMessage as Win32 messages travel here: l[0] wParam, l[1] lParam.
@@ -163,15 +161,13 @@ std::vector<xcb_atom_t> X11Platform::AskWindowManagerHints() {
       xcb_get_property(m_connection, 0, m_root, atoms.NET_SUPPORTED, XCB_ATOM_ATOM, 0, 1u << 16);
   const auto check = TakeReply(m_connection, checkCookie, xcb_get_property_reply);
   const auto supported = TakeReply(m_connection, supportedCookie, xcb_get_property_reply);
-  if (check == nullptr || check->format != 32 || ItemsIn(*check) == 0) return {};
-  const xcb_window_t checkWindow = *static_cast<xcb_window_t*>(xcb_get_property_value(check.get()));
+  const std::optional<xcb_window_t> checkWindow = FirstItem32(check.get());
+  if (!checkWindow) return {};
   // A stale check window from a window manager that has gone does not count.
   const std::vector<std::uint32_t> self = x11::CardinalProperty(
-      m_connection, checkWindow, atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
-  if (self.empty() || self[0] != checkWindow) return {};
-  if (supported == nullptr || supported->format != 32) return {};
-  const auto* items = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-  return std::vector<xcb_atom_t>(items, items + ItemsIn(*supported));
+      m_connection, *checkWindow, atoms.NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW);
+  if (self.empty() || self[0] != *checkWindow) return {};
+  return Items32(supported.get());
 }
 
 void X11Platform::AskWindowManager(xcb_window_t window, xcb_atom_t request, std::uint32_t l0,
@@ -369,10 +365,7 @@ HWND X11Platform::GetLastActivePopup(HWND hWnd) {
       TakeReply(m_connection, ownerCookie, xcb_get_window_attributes_reply) != nullptr;
   const auto activeReply = TakeReply(m_connection, activeCookie, xcb_get_property_reply);
   if (!ownerExists) return nullptr;
-  xcb_window_t active = 0;
-  if (activeReply != nullptr && activeReply->format == 32 && ItemsIn(*activeReply) > 0) {
-    active = *static_cast<xcb_window_t*>(xcb_get_property_value(activeReply.get()));
-  }
+  const xcb_window_t active = FirstItem32(activeReply.get()).value_or(0);
   // The active pop-up; else the topmost shown one; else one the window manager keeps hidden
   // (minimized, or on another desktop), which activating brings back.
   xcb_window_t topmostShown = 0;
@@ -408,20 +401,18 @@ BOOL X11Platform::IsIconic(HWND hWnd) {
       TakeReply(m_connection, attributesCookie, xcb_get_window_attributes_reply);
   const auto hints = TakeReply(m_connection, hintsCookie, xcb_get_property_reply);
 
-  if (hiddenIsKnown && netState != nullptr && netState->format == 32) {
-    const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(netState.get()));
-    for (std::uint32_t i = 0; i < ItemsIn(*netState); ++i) {
-      if (states[i] == atoms.NET_WM_STATE_HIDDEN) return TRUE;
-    }
+  const std::vector<std::uint32_t> states = Items32(netState.get());
+  if (hiddenIsKnown &&
+      std::find(states.begin(), states.end(), atoms.NET_WM_STATE_HIDDEN) != states.end()) {
+    return TRUE;
   }
-  if (wmState != nullptr && wmState->format == 32 && ItemsIn(*wmState) > 0) {
-    return *static_cast<std::uint32_t*>(xcb_get_property_value(wmState.get())) == kIconicState;
+  if (const std::optional<std::uint32_t> state = FirstItem32(wmState.get())) {
+    return *state == kIconicState;
   }
   // Not managed (yet): minimized when it asks to start so and is not shown.
   if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_UNMAPPED) return FALSE;
-  if (hints == nullptr || hints->format != 32 || ItemsIn(*hints) < 3) return FALSE;
-  const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(hints.get()));
-  return (items[0] & kStateHint) != 0 && items[2] == kIconicState;
+  const std::vector<std::uint32_t> items = Items32(hints.get());
+  return items.size() >= 3 && (items[0] & kStateHint) != 0 && items[2] == kIconicState;
 }
 
 BOOL X11Platform::ShowWindow(HWND hWnd, int) {
@@ -435,10 +426,10 @@ BOOL X11Platform::ShowWindow(HWND hWnd, int) {
   const auto hintsReply = TakeReply(m_connection, hintsCookie, xcb_get_property_reply);
   if (attributes == nullptr) return FALSE;
   const bool wasVisible = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
-  if (hintsReply != nullptr && hintsReply->format == 32 && ItemsIn(*hintsReply) > 0) {
+  const std::vector<std::uint32_t> items = Items32(hintsReply.get());
+  if (!items.empty()) {
     std::uint32_t hints[kWmHintsItems] = {};
-    std::memcpy(hints, xcb_get_property_value(hintsReply.get()),
-                std::min<std::uint32_t>(ItemsIn(*hintsReply), kWmHintsItems) * 4);
+    std::copy_n(items.begin(), std::min<std::size_t>(items.size(), kWmHintsItems), hints);
     hints[0] |= kStateHint;
     hints[2] = kNormalState;
     ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWmHintsItems,
@@ -477,11 +468,7 @@ bool X11Platform::WaitForEvent(std::chrono::steady_clock::time_point deadline) {
     arrived = true;
   }
   if (arrived) return true;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return false;
-  pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-  return ::poll(&connection, 1, static_cast<int>(left.count())) > 0 &&
+  return x11::WaitReadable(xcb_get_file_descriptor(m_connection), deadline) &&
          xcb_connection_has_error(m_connection) == 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace tobrin::x11 {
 
@@ -19,6 +21,20 @@ inline std::uint32_t ItemsIn(const xcb_get_property_reply_t& reply) {
   const std::uint32_t itemSize = reply.format / 8u;
   if (itemSize == 0) return 0;
   return std::min<std::uint32_t>(reply.value_len, reply.length * 4u / itemSize);
+}
+
+// The 32-bit items of a GetProperty reply (atoms, windows, cardinals, hints); empty without a
+// reply or for one of another format.
+inline std::vector<std::uint32_t> Items32(const xcb_get_property_reply_t* reply) {
+  if (reply == nullptr || reply->format != 32) return {};
+  const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+  return std::vector<std::uint32_t>(items, items + ItemsIn(*reply));
+}
+
+// The first of them (a property that holds one window or one cardinal), if there is one.
+inline std::optional<std::uint32_t> FirstItem32(const xcb_get_property_reply_t* reply) {
+  if (reply == nullptr || reply->format != 32 || ItemsIn(*reply) == 0) return std::nullopt;
+  return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
 }
 
 }  // namespace tobrin::x11
