@@ -55,6 +55,21 @@ class X11EndToEndTest : public EndToEndTest {
     EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
     EXPECT_EQ(FilesIn(folder.Path()), folder.Expected());
   }
+  // tobrin's command with a shell's resource limit set first ("-v 20000": 20,000 KiB of address
+  // space; "-n 4": four descriptors), and these arguments.
+  static std::vector<std::string> TobrinUnderLimit(const std::string& limit,
+                                                   const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> command{"/bin/sh", "-c", "ulimit " + limit + "; exec \"$0\" \"$@\"",
+                                     X11Harness::Tobrin()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+  // The same as one line for a shell.
+  static std::string ShellLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) line += (line.empty() ? "'" : " '") + word + "'";
+    return line;
+  }
   // Runs a shell command in the scenario's folder, its standard error to a file; the exit
   // status and the lines written there.
   struct ShellRun {
@@ -549,22 +564,11 @@ TEST_F(X11EndToEndTest, TheBoxClosesWhenTheKeyThatPressedOkIsLetGo) {
   auto tobrin = StartTobrin();  // no configuration: the missing-command box
   const Window box = static_cast<Window>(WaitForBox(*tobrin));
   ASSERT_NE(box, 0u);
-  Display* display = probe().display();
-  const auto send = [&](int type) {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.window = box;
-    event.xkey.root = DefaultRootWindow(display);
-    event.xkey.keycode = XKeysymToKeycode(display, XK_Return);
-    event.xkey.same_screen = True;
-    XSendEvent(display, box, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-    XFlush(display);
-  };
-  send(KeyRelease);
+  probe().SendKey(box, XK_Return, KeyRelease);
   EXPECT_FALSE(tobrin->WaitForExit(300)) << "a release alone closed the box";
-  send(KeyPress);
+  probe().SendKey(box, XK_Return, KeyPress);
   EXPECT_FALSE(tobrin->WaitForExit(300)) << "the box closed while the key was still down";
-  send(KeyRelease);
+  probe().SendKey(box, XK_Return, KeyRelease);
   ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs));
   EXPECT_EQ(tobrin->ExitCode(), 0);
 }
@@ -619,10 +623,7 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitAHugeIniFileIsReadWithoutHoldingIt) {
   if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
   m_folder.Write("tobrin.ini", "");
   ASSERT_EQ(::truncate((m_folder.Path() + "/tobrin.ini").c_str(), 1L << 30), 0);
-  auto tobrin =
-      StartCommand(std::vector<std::string>{"/bin/sh", "-c", "ulimit -v 20000; exec \"$0\"",
-                                            X11Harness::Tobrin()},
-                   m_folder.Path());
+  auto tobrin = StartCommand(TobrinUnderLimit("-v 20000"), m_folder.Path());
   const Window box = static_cast<Window>(WaitForBox(*tobrin));
   ASSERT_NE(box, 0u);
   EXPECT_EQ(probe().ReadBox(box).text, kMissingText);
@@ -638,11 +639,9 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitArgumentsTooLongToJoinEndWithStatusOne)
   long exitCode = 127;
   int limitKiB = 8000;
   for (; exitCode == 127 && limitKiB <= 64000; limitKiB += 250) {
-    std::vector<std::string> command{
-        "/bin/sh", "-c", "ulimit -v " + std::to_string(limitKiB) + "; exec \"$0\" \"$@\"",
-        X11Harness::Tobrin()};
-    for (int i = 0; i < 15; ++i) command.push_back(std::string(131000, 'a'));
-    auto tobrin = StartCommand(command, m_folder.Path());
+    const std::vector<std::string> arguments(15, std::string(131000, 'a'));
+    auto tobrin = StartCommand(TobrinUnderLimit("-v " + std::to_string(limitKiB), arguments),
+                               m_folder.Path());
     ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs));
     exitCode = tobrin->ExitCode();
   }
@@ -660,10 +659,7 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitTwentyThousandWindowsWithLongTitlesAreS
   const Crowd crowd(20000, 4096);
   ASSERT_TRUE(crowd.Made());
 
-  std::vector<std::string> command{"/bin/sh", "-c", "ulimit -v 100000; exec \"$0\" \"$@\"",
-                                   X11Harness::Tobrin()};
-  for (const std::string& argument : NoticeArguments(7)) command.push_back(argument);
-  auto tobrin = StartCommand(command, m_folder.Path());
+  auto tobrin = StartCommand(TobrinUnderLimit("-v 100000", NoticeArguments(7)), m_folder.Path());
   ExpectExitsWithZero(*tobrin);
   EXPECT_TRUE(WaitForStandIn(1)) << "the bonus was not started";
   probe().PumpUntil([&] { return !probe().Notices().empty(); }, 3000);
@@ -682,8 +678,8 @@ TEST_F(X11EndToEndTest, UnderTighterMemoryLimitsAScanOfManyWindowsEndsWithStatus
   int outOfMemory = 0;
   long exitCode = 127;
   for (int limitKiB = 8000; exitCode != 0 && limitKiB <= 64000; limitKiB += 500) {
-    const ShellRun run = RunShellInFolder("sh -c 'ulimit -v " + std::to_string(limitKiB) +
-                                          "; exec \"$0\"' '" + X11Harness::Tobrin() + "'");
+    const ShellRun run =
+        RunShellInFolder(ShellLine(TobrinUnderLimit("-v " + std::to_string(limitKiB))));
     exitCode = run.status;
     if (exitCode == 127) continue;  // the libraries did not load
     ASSERT_TRUE(exitCode == 0 || exitCode == 1) << exitCode << " under " << limitKiB << " KiB";
@@ -704,8 +700,7 @@ TEST_F(X11EndToEndTest, AnIniThatCannotBeOpenedIsSaidSo) {
   if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
   Configure(harness().StandIn());
   // Descriptors 0 to 2, and the X connection: the fifth cannot be opened.
-  const ShellRun run = RunShellInFolder("sh -c 'ulimit -n 4; exec \"$0\"' '" +
-                                        X11Harness::Tobrin() + "' 3>&- 4>&- 5>&-");
+  const ShellRun run = RunShellInFolder(ShellLine(TobrinUnderLimit("-n 4")) + " 3>&- 4>&- 5>&-");
 
   EXPECT_EQ(run.status, 0);
   ASSERT_FALSE(run.errorLines.empty());

@@ -131,17 +131,20 @@ void Probe::PressOk(const BoxReport& box, Press how) {
                        : how == Press::Space ? XK_space
                                              : XK_Escape;
     // Pressed and let go, as a keyboard does: the box answers the release.
-    for (const int type : {KeyPress, KeyRelease}) {
-      event = XEvent{};
-      event.xkey.type = type;
-      event.xkey.window = box.box;
-      event.xkey.root = DefaultRootWindow(m_display);
-      event.xkey.keycode = XKeysymToKeycode(m_display, key);
-      event.xkey.same_screen = True;
-      XSendEvent(m_display, box.box, False, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                 &event);
-    }
+    SendKey(box.box, key, KeyPress);
+    SendKey(box.box, key, KeyRelease);
   }
+  XFlush(m_display);
+}
+
+void Probe::SendKey(Window window, KeySym key, int type) {
+  XEvent event{};
+  event.xkey.type = type;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(m_display);
+  event.xkey.keycode = XKeysymToKeycode(m_display, key);
+  event.xkey.same_screen = True;
+  XSendEvent(m_display, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
   XFlush(m_display);
 }
 

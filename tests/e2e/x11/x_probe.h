@@ -41,6 +41,8 @@ class Probe {
   std::vector<Window> Boxes();
   BoxReport ReadBox(Window box);
   void PressOk(const BoxReport& box, Press how);
+  // One key event (KeyPress or KeyRelease) sent to a window, as the keyboard would send it.
+  void SendKey(Window window, KeySym key, int type);
   Window FocusedWindow();
   // Shown ones first, then hidden ones, each topmost first.
   std::vector<Window> WindowsTitled(const std::string& title);
