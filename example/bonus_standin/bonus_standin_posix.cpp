@@ -3,7 +3,8 @@
 // inherited, so that a test can see how the launcher started it; and it can keep running.
 //
 // TOBRIN_STANDIN_LOG: file to append "started [arg]..." and, on the way out, "ended" to.
-// TOBRIN_STANDIN_SLEEP_MS: how long to run before ending.
+// TOBRIN_STANDIN_RUN_UNTIL: a file; it runs until that file exists (a minute at most), so that a
+// test decides when it ends.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace {
+
+constexpr int kLongestRunMs = 60000;
 
 void Note(const std::string& text) {
   const char* log = std::getenv("TOBRIN_STANDIN_LOG");
@@ -45,8 +48,10 @@ int main(int argc, char** argv) {
   Note(line);
   Note("session " + std::string(::getsid(0) == ::getpid() ? "own" : "inherited"));
   Note("descriptors " + descriptors);
-  if (const char* sleepMs = std::getenv("TOBRIN_STANDIN_SLEEP_MS")) {
-    ::usleep(static_cast<useconds_t>(std::atoi(sleepMs)) * 1000);
+  if (const char* release = std::getenv("TOBRIN_STANDIN_RUN_UNTIL")) {
+    for (int waited = 0; waited < kLongestRunMs && ::access(release, F_OK) != 0; waited += 10) {
+      ::usleep(10000);
+    }
   }
   Note("ended");
   return 0;

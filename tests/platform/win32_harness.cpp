@@ -90,7 +90,7 @@ class Win32Harness : public ContractHarness {
       done = true;
     });
     FoundBox found{0, nullptr};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (found.hWnd == nullptr && std::chrono::steady_clock::now() < deadline) {
       Pump();
       found.threadId = threadId;

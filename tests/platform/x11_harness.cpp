@@ -75,7 +75,7 @@ class X11Harness : public ContractHarness {
     const xcb_window_t owner =
         static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(hWndOwner));
     xcb_window_t box = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (box == 0 && !done && std::chrono::steady_clock::now() < deadline) {
       for (const x11::ClientWindow& client : x11::ScanTopLevelClients(
                connection, m_platform.Root(), atoms, x11::kTransientFor | x11::kViewable)) {

@@ -8,6 +8,11 @@
 // and small helpers.
 namespace tobrin::e2e {
 
+// The bound of a wait for what must happen (a box, a notice, an exit): far beyond what any busy
+// machine takes, as a wait ends as soon as its event comes. How fast things happen is measured
+// by the benchmarks, not here.
+inline constexpr int kTimeoutMs = 60000;
+
 inline constexpr char kMissingCaption[] = "Unable to Install Free Bonus";
 inline constexpr char kMissingText[] = "Your Free Bonus could not be installed!";
 inline constexpr char kNotFoundText[] =

@@ -80,7 +80,7 @@ void Folder::MakeFolder(const std::string& name) {
 EndToEndTest::EndToEndTest() : m_standInLog(m_folder.Path() + ".standin.log") {
   std::remove(m_standInLog.c_str());
   harness().SetEnvironment("TOBRIN_STANDIN_LOG", m_standInLog.c_str());
-  harness().SetEnvironment("TOBRIN_STANDIN_SLEEP_MS", nullptr);
+  harness().SetEnvironment("TOBRIN_STANDIN_RUN_UNTIL", nullptr);
   harness().Prepare(m_folder);
 }
 
@@ -112,8 +112,6 @@ WindowId EndToEndTest::WaitForBox(RunningTobrin& tobrin) {
         return box != 0 || !tobrin.Running();
       },
       kTimeoutMs);
-  // The box paints itself once shown; give it that moment before its pixels are read.
-  if (box != 0) harness().PumpUntil(nullptr, 300);
   return box;
 }
 

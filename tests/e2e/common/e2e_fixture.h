@@ -16,7 +16,6 @@
 namespace tobrin::e2e {
 
 inline constexpr char kNoticeName[] = "TOBRIN_E2E_NOTICE";
-inline constexpr int kTimeoutMs = 20000;
 
 std::set<std::string> FilesIn(const std::string& folder);
 

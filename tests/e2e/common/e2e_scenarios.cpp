@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -57,23 +58,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EndToEndTest, StartsTheCommandWithItsArgumentsAndDoesNotWaitForIt) {
   const Launch launch{harness().StandIn() + " \"a b\"  c /q", {"a b", "c", "/q"}};
   Configure(launch.commandLine);
-  harness().SetEnvironment("TOBRIN_STANDIN_SLEEP_MS", "4000");
+  const std::string release = m_folder.Path() + ".release";
+  harness().SetEnvironment("TOBRIN_STANDIN_RUN_UNTIL", release.c_str());
   harness().Listen(kNoticeName);
 
   auto tobrin = StartTobrin(NoticeArguments(5));
   ExpectExitsWithZero(*tobrin);
 
-  // tobrin is gone while the bonus program still runs (it runs for four seconds).
+  // tobrin is gone while the bonus program still runs: it runs until the test lets it end.
   const std::vector<std::string> run = StandInRun(launch);
   const std::vector<std::string> atExit = StandInLines();
   EXPECT_LT(atExit.size(), run.size()) << "tobrin waited for the bonus program";
   EXPECT_EQ(atExit, std::vector<std::string>(run.begin(), run.begin() + atExit.size()));
-  harness().PumpUntil([&] { return !harness().Notices().empty(); }, 2000);
+  harness().PumpUntil([&] { return !harness().Notices().empty(); }, kTimeoutMs);
   ASSERT_EQ(harness().Notices().size(), 1u);
   EXPECT_EQ(harness().Notices()[0].wParam, 0);
   EXPECT_EQ(harness().Notices()[0].lParam, 5);
+  std::ofstream(release).put('\n');
   WaitForStandIn(run.size());
   EXPECT_EQ(StandInLines(), run);
+  std::remove(release.c_str());
 }
 
 TEST_F(EndToEndTest, StartsAtMost259CharactersOfALongerCommand) {
@@ -104,10 +108,10 @@ TEST_F(EndToEndTest, SecondCopyBringsTheFirstCopysBoxToTheFrontAndLaunchesNothin
   auto second = StartTobrin(NoticeArguments(9), secondFolder);
   ExpectExitsWithZero(*second);
 
-  harness().PumpUntil([&] { return !harness().Notices().empty(); }, 2000);
+  harness().PumpUntil([&] { return !harness().Notices().empty(); }, kTimeoutMs);
   ASSERT_EQ(harness().Notices().size(), 1u);
   EXPECT_EQ(harness().Notices()[0].lParam, 9);
-  EXPECT_TRUE(harness().PumpUntil([&] { return harness().IsInFront(box); }, 3000))
+  EXPECT_TRUE(harness().PumpUntil([&] { return harness().IsInFront(box); }, kTimeoutMs))
       << "the box was not brought to the front";
   EXPECT_EQ(harness().WindowsTitled("Free Bonus").size(), 1u);  // the first copy's only
   EXPECT_TRUE(first->Running());
@@ -128,7 +132,7 @@ TEST_F(EndToEndTest, MinimizedStrangerTitledFreeBonusIsShownNormallyInstead) {
   auto tobrin = StartTobrin();
   ExpectExitsWithZero(*tobrin);
 
-  EXPECT_TRUE(harness().PumpUntil([&] { return harness().IsShownNormally(stranger); }, 3000));
+  EXPECT_TRUE(harness().PumpUntil([&] { return harness().IsShownNormally(stranger); }, kTimeoutMs));
   EXPECT_TRUE(StandInLines().empty());
   harness().DestroyWindow(stranger);
 }
@@ -154,7 +158,7 @@ TEST_P(NoticeTest, ArrivesOnlyAfterTheBoxWasClosed) {
 
   harness().Close(box, Press::Return);
   ExpectExitsWithZero(*tobrin);
-  harness().PumpUntil([&] { return !harness().Notices().empty(); }, 2000);
+  harness().PumpUntil([&] { return !harness().Notices().empty(); }, kTimeoutMs);
   ASSERT_EQ(harness().Notices().size(), 1u);
   EXPECT_EQ(harness().Notices()[0].wParam, 0);
   EXPECT_EQ(harness().Notices()[0].lParam, GetParam().lParam);
@@ -221,7 +225,7 @@ TEST_F(EndToEndTest, TwentyCopiesStartedTogetherAllEndAndEachNoticeArrivesOnce) 
   ASSERT_TRUE(allEnded) << "a copy hangs";
   for (auto& copy : copies) EXPECT_EQ(copy->ExitCode(), 0);
 
-  harness().PumpUntil([&] { return harness().Notices().size() >= kCopies; }, 3000);
+  harness().PumpUntil([&] { return harness().Notices().size() >= kCopies; }, kTimeoutMs);
   std::multiset<long> seen;
   for (const Notice& notice : harness().Notices()) seen.insert(notice.lParam);
   for (int i = 1; i <= kCopies; ++i) EXPECT_EQ(seen.count(i), 1u) << "notice " << i;
@@ -257,7 +261,7 @@ TEST_P(HostileTest, GivesTheStatedOutcomeAndRunsNothingElse) {
     EXPECT_TRUE(StandInLines().empty());
   }
   harness().PumpUntil([&] { return !harness().Notices().empty(); },
-                      GetParam().notice != 0 ? 2000 : 300);
+                      GetParam().notice != 0 ? kTimeoutMs : 300);
   if (GetParam().notice != 0) {
     ASSERT_EQ(harness().Notices().size(), 1u);
     EXPECT_EQ(harness().Notices()[0].lParam, GetParam().notice);

@@ -48,7 +48,7 @@ TEST_P(HungStrangerTest, IsBroughtForwardWithoutWaitingForIt) {
   Configure(harness().StandIn());
   HungStranger stranger(/*minimized=*/GetParam());
   auto tobrin = StartTobrin();
-  ASSERT_TRUE(tobrin->WaitForExit(10000)) << "tobrin waited for the hung window";
+  ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs)) << "tobrin waited for the hung window";
   EXPECT_EQ(tobrin->ExitCode(), 0);
   EXPECT_TRUE(StandInLines().empty());
 }

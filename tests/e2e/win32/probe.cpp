@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "e2e_common.h"
+
 namespace tobrin::probe {
 
 namespace {
@@ -105,12 +107,19 @@ HWND FindBoxOfProcess(DWORD processId) {
   return search.box;
 }
 
+// A box is found once shown, and paints itself after that: its icon is read from its pixels once
+// they show one, however long a busy machine takes.
 BoxReport ReadBox(HWND box) {
   BoxReport report;
   report.box = box;
   report.caption = TextOf(box);
   report.text = TextOf(::GetDlgItem(box, kBoxTextId));
-  report.icon = IconOnScreen(::GetDlgItem(box, kBoxIconId));
+  PumpUntil(
+      [&] {
+        report.icon = IconOnScreen(::GetDlgItem(box, kBoxIconId));
+        return report.icon == BoxIcon::Error || report.icon == BoxIcon::Information;
+      },
+      e2e::kTimeoutMs);
   report.owner = ::GetWindow(box, GW_OWNER);
   return report;
 }

@@ -36,7 +36,6 @@ int Watch(int argc, char** argv) {
       [&] {
         const HWND box = FindBoxOfProcess(process.Id());
         if (box != nullptr && reported.insert(box).second) {
-          PumpUntil(nullptr, 300);  // let it paint before its icon is read
           const BoxReport report = ReadBox(box);
           std::printf("box: caption \"%s\", text \"%s\", icon %s, owner \"%s\" (%s)\n",
                       report.caption.c_str(), tobrin::e2e::EscapedLineBreaks(report.text).c_str(),

@@ -40,6 +40,41 @@ Window FindTitled(Display* display, const char* title) {
   return found;
 }
 
+// The pixel values of the upper right quarter of the box, and how light the lightest and the
+// darkest of them look.
+struct Quarter {
+  std::size_t values = 0;
+  long darkest = 0, lightest = 0;
+  bool StandsApart() const { return values > 0 && lightest - darkest >= 0x8000; }
+};
+
+Quarter ReadTextQuarter(Display* display, Colormap colormap, Window box) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, box, &attributes)) return {};
+  XImage* image = XGetImage(display, box, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  std::set<unsigned long> pixels;
+  for (int y = 4; image != nullptr && y < attributes.height / 2; ++y) {
+    for (int x = attributes.width / 2; x < attributes.width - 4; ++x) {
+      pixels.insert(XGetPixel(image, x, y));
+    }
+  }
+  if (image != nullptr) XDestroyImage(image);
+  Quarter quarter;
+  quarter.values = pixels.size();
+  quarter.darkest = 1L << 30;
+  quarter.lightest = -1;
+  for (const unsigned long value : pixels) {
+    XColor color{};
+    color.pixel = value;
+    XQueryColor(display, colormap, &color);
+    const long luminance = (299L * color.red + 587L * color.green + 114L * color.blue) / 1000;
+    quarter.lightest = std::max(quarter.lightest, luminance);
+    quarter.darkest = std::min(quarter.darkest, luminance);
+  }
+  return quarter;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,40 +95,26 @@ int main(int argc, char** argv) {
   char* tobrinArgv[] = {argv[1], nullptr};
   pid_t tobrin = 0;
   if (posix_spawn(&tobrin, argv[1], nullptr, nullptr, tobrinArgv, environ) != 0) return 2;
+  // Waits are bounded far beyond what a busy machine takes; each ends as soon as it can.
+  constexpr int kTries = 1200, kPauseUs = 50000;  // 60 s
   Window box = 0;
-  for (int i = 0; i < 200 && box == 0; ++i) {
-    usleep(50000);
+  for (int i = 0; i < kTries && box == 0; ++i) {
+    usleep(kPauseUs);
     box = FindTitled(display, argv[2]);
   }
   int result = 2;
   if (box == 0) {
     std::printf("no box titled \"%s\" appeared\n", argv[2]);
   } else {
-    usleep(500000);  // let it draw
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, box, &attributes);
-    XImage* image = XGetImage(display, box, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    std::set<unsigned long> pixels;
-    for (int y = 4; image != nullptr && y < attributes.height / 2; ++y) {
-      for (int x = attributes.width / 2; x < attributes.width - 4; ++x) {
-        pixels.insert(XGetPixel(image, x, y));
-      }
-    }
-    if (image != nullptr) XDestroyImage(image);
-    // How light each pixel value looks, from the colormap.
-    long lightest = -1, darkest = 1L << 30;
-    for (const unsigned long value : pixels) {
-      XColor color{};
-      color.pixel = value;
-      XQueryColor(display, colormap, &color);
-      const long luminance = (299L * color.red + 587L * color.green + 114L * color.blue) / 1000;
-      lightest = std::max(lightest, luminance);
-      darkest = std::min(darkest, luminance);
+    // The box draws itself once exposed: look until its text stands apart, or give up.
+    Quarter seen;
+    for (int i = 0; i < kTries && !seen.StandsApart(); ++i) {
+      if (i > 0) usleep(kPauseUs);
+      seen = ReadTextQuarter(display, colormap, box);
     }
     std::printf("the text's quarter of the box shows %zu pixel values, luminance %ld to %ld\n",
-                pixels.size(), darkest, lightest);
-    result = !pixels.empty() && lightest - darkest >= 0x8000 ? 0 : 1;
+                seen.values, seen.darkest, seen.lightest);
+    result = seen.StandsApart() ? 0 : 1;
   }
   kill(tobrin, SIGTERM);
   XCloseDisplay(display);

@@ -73,7 +73,7 @@ BoxSeen X11Harness::ReadBox(WindowId box) {
 // The box has the focus; its owner is the hidden main window: unmapped, screen-sized, with the
 // program's icon, and the only other window titled "Free Bonus" than the box itself.
 void X11Harness::ExpectShownAsTobrinShowsIt(const BoxSeen& box) {
-  EXPECT_TRUE(m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == box.box; }, 3000))
+  EXPECT_TRUE(m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == box.box; }, kTimeoutMs))
       << "the box did not get the focus";
   ASSERT_NE(box.owner, 0u);
   const Window owner = static_cast<Window>(box.owner);
@@ -109,7 +109,7 @@ std::vector<WindowId> X11Harness::WindowsTitled(const std::string& title) {
 
 WindowId X11Harness::MakeWindow(const std::string& title, bool minimized) {
   const Window window = m_probe.MakeWindow(title, minimized);
-  if (!minimized) m_probe.PumpUntil([&] { return m_probe.IsMapped(window); }, 3000);
+  if (!minimized) m_probe.PumpUntil([&] { return m_probe.IsMapped(window); }, kTimeoutMs);
   return window;
 }
 
@@ -117,7 +117,7 @@ void X11Harness::PutInFront(WindowId window) {
   // As a user's click would: through the window manager, which otherwise still takes the
   // window it activated last for the active one (xfwm4 then ignores a request to activate it).
   m_probe.Activate(static_cast<Window>(window));
-  m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == window; }, 3000);
+  m_probe.PumpUntil([&] { return m_probe.FocusedWindow() == window; }, kTimeoutMs);
 }
 
 // Iconic, as the ICCCM has it; some window managers (mutter) keep a minimized window mapped.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "e2e_common.h"
 #include "platform/ascii_case.h"
 #include "platform/x11/window_scan.h"
 #include "platform/x11/x_error_guard.h"
@@ -57,6 +58,19 @@ std::vector<Window> Probe::Boxes() {
 }
 
 BoxReport Probe::ReadBox(Window box) {
+  // A box is found once mapped, and paints itself when the server exposes it: its icon is read
+  // from its pixels once they show one, however long a busy machine takes.
+  BoxReport report;
+  PumpUntil(
+      [&] {
+        report = ReadBoxOnce(box);
+        return report.iconOnScreen != "none";
+      },
+      e2e::kTimeoutMs);
+  return report;
+}
+
+BoxReport Probe::ReadBoxOnce(Window box) {
   x11::XErrorGuard guard(m_display);
   BoxReport report;
   report.box = box;
@@ -266,7 +280,7 @@ Window Probe::MakeWindow(const std::string& title, bool minimized) {
   if (!minimized || WindowManagerRunning()) XMapWindow(m_display, window);
   XSync(m_display, False);
   if (minimized && WindowManagerRunning()) {
-    PumpUntil([&] { return WmState(window) == IconicState; }, 3000);
+    PumpUntil([&] { return WmState(window) == IconicState; }, e2e::kTimeoutMs);
   }
   return window;
 }

@@ -39,6 +39,7 @@ class Probe {
 
   // The shown message boxes of any tobrin.
   std::vector<Window> Boxes();
+  // What a box shows, once its pixels show an icon.
   BoxReport ReadBox(Window box);
   void PressOk(const BoxReport& box, Press how);
   // One key event (KeyPress or KeyRelease) sent to a window, as the keyboard would send it.
@@ -81,6 +82,7 @@ class Probe {
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 
  private:
+  BoxReport ReadBoxOnce(Window box);
   // A ClientMessage to the root for the window manager: data l[0] and l[1].
   void SendToWindowManager(Window window, Atom type, long l0, long l1);
   Display* m_display = nullptr;

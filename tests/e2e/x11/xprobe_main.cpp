@@ -37,7 +37,6 @@ int Watch(int argc, char** argv) {
       [&] {
         for (const Window box : probe.Boxes()) {
           if (!reported.insert(box).second) continue;
-          probe.PumpUntil(nullptr, 200);  // let it paint before its icon is read
           const BoxReport report = probe.ReadBox(box);
           std::printf("box: caption \"%s\", text \"%s\", icon %s\n", report.caption.c_str(),
                       tobrin::e2e::EscapedLineBreaks(report.text).c_str(),
