@@ -28,6 +28,8 @@ const char kMessageName[] = "TOBRIN_EXAMPLE_DONE";
 const LONG kNoticeData = 7;
 // tobrin may wait for the user to close a box before it is done: allow for that.
 const UINT kTimeoutMs = 60 * 1000;
+// How long tobrin may take to end after its notice: moments, but a busy machine is slow.
+const DWORD kEndTimeoutMs = 30 * 1000;
 
 const UINT_PTR kTimeoutTimer = 1;
 UINT g_noticeMessage = 0;
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
   }
   // The notice is tobrin's last step, so it ends right after.
   DWORD exitCode = 0;
-  if (WaitForSingleObject(tobrin, 5000) == WAIT_OBJECT_0 && GetExitCodeProcess(tobrin, &exitCode)) {
+  if (WaitForSingleObject(tobrin, kEndTimeoutMs) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(tobrin, &exitCode)) {
     std::printf("tobrin exit code: %lu\n", exitCode);
   } else {
     std::printf("tobrin exit code: none, still running\n");

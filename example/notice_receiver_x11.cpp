@@ -74,7 +74,8 @@ bool WaitForNotice(Display* display, Atom notice, long* wParam, long* lParam) {
 
 // Waits a moment for tobrin to end (it does right after the notice); false if it still runs.
 bool WaitForEnd(pid_t tobrin, int* status) {
-  for (int tries = 0; tries < 50; ++tries) {
+  // Moments after the notice, but a busy machine is slow: up to 30 s.
+  for (int tries = 0; tries < 300; ++tries) {
     if (waitpid(tobrin, status, WNOHANG) == tobrin) return true;
     usleep(100 * 1000);
   }
