@@ -2,11 +2,12 @@
 // each step in one flight. Reads the command from ./tobrin.ini ([Bonus] Command); connects;
 // interns the atoms and the message name; looks for a top-level client titled "Free Bonus"
 // (_NET_WM_NAME or WM_NAME, letter case ignored) among the root's children and the window
-// manager's listed clients (each in its parent, or one level further out), and, without a list,
-// inside frames up to three levels down (a client is a window with WM_STATE); makes the hidden
-// window (its creation not checked); starts the command; scans again and posts the ClientMessage to
-// every top-level client; one last round trip so that the server has it all; disconnects. It shows
-// no box.
+// manager's listed clients (each in its parent, or one level further out), and inside every
+// other root child without WM_STATE up to three levels down (a client is a window with
+// WM_STATE; a window manager lists a new one some milliseconds after it frames it); makes the
+// hidden window (its creation not checked); starts the command; scans again and posts the
+// ClientMessage to every top-level client; one last round trip so that the server has it all;
+// disconnects. It shows no box.
 //
 //   bench_x_minimal MESSAGE_NAME NUMBER [PROGRAM]   (PROGRAM: only when there is no tobrin.ini)
 #include <spawn.h>
@@ -80,8 +81,7 @@ class Scanner {
       const auto* items = static_cast<const xcb_window_t*>(xcb_get_property_value(list.p));
       listed.assign(items, items + xcb_get_property_value_length(list.p) / 4);
     }
-    // With a list, a root child is a frame or a hidden window: its children are not needed.
-    Ask(roots, !haveList);
+    Ask(roots, true);
     Ask(listed, true);
 
     // A listed client stands in its parent, or in the root child above that; without a list,
@@ -104,10 +104,15 @@ class Scanner {
       const xcb_window_t frame = m_windows[m_windows[client].parent].parent;
       if (isRoot.count(frame) != 0) inside[frame] = client;
     }
-    if (!haveList) {
+    // Every other root child without WM_STATE may frame a client: one the window manager has
+    // not listed yet, or any where no list is kept. It is searched up to three levels down.
+    {
+      const std::unordered_set<xcb_window_t> isListed(listed.begin(), listed.end());
       std::vector<std::pair<xcb_window_t, xcb_window_t>> level;  // window, root child
       for (const xcb_window_t root : roots) {
-        if (m_windows[root].managed) continue;
+        if (m_windows[root].managed || isListed.count(root) != 0 || inside.count(root) != 0) {
+          continue;
+        }
         for (const xcb_window_t child : m_windows[root].children) level.emplace_back(child, root);
       }
       for (int depth = 0; depth < 3 && !level.empty(); ++depth) {

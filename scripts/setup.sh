@@ -21,9 +21,9 @@ build_and_run=(
   wine wine32:i386 wine64
 )
 # The Linux program and its native tests: the above for Linux, the window managers the X11 tests
-# run under (openbox, icewm, xfwm4 with xfconf's settings daemon, twm), GoogleTest, Python for
+# run under (openbox, icewm, fluxbox, xfwm4 with xfconf's settings daemon, twm), GoogleTest, Python for
 # the icon check.
-window_managers=(openbox icewm xfwm4 xfconf twm)
+window_managers=(openbox icewm fluxbox xfwm4 xfconf twm)
 native=("${linux_build[@]}" "${window_managers[@]}" googletest python3)
 # dpkg-shlibdeps and file find the .deb's library dependencies; osslsigncode signs tobrin.exe
 # when the vendor gives a certificate.

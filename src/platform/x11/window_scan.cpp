@@ -175,12 +175,21 @@ void Read(const Asking& asking, const Question& question, Facts& facts) {
 // A window already known to have gone is not asked again.
 void AskAll(const Asking& asking, const std::vector<std::pair<xcb_window_t, unsigned>>& wanted,
             FactsByWindow& facts) {
+  // A window named twice (a lying list of clients) is asked once, for all that either asks.
   std::vector<std::pair<xcb_window_t, unsigned>> missing;
+  std::unordered_map<xcb_window_t, std::size_t> slot;
   missing.reserve(wanted.size());
   for (const auto& [window, ask] : wanted) {
     const Facts& known = facts[window];
     if (known.known != 0 && !known.exists) continue;
-    if (const unsigned unanswered = ask & ~known.known) missing.emplace_back(window, unanswered);
+    const unsigned unanswered = ask & ~known.known;
+    if (unanswered == 0) continue;
+    const auto [at, added] = slot.emplace(window, missing.size());
+    if (added) {
+      missing.emplace_back(window, unanswered);
+    } else {
+      missing[at->second].second |= unanswered;
+    }
   }
   std::deque<Question> waiting;
   auto next = missing.begin();
@@ -260,7 +269,12 @@ bool Scan::ReadRoot() {
   m_rootChildren.assign(first, first + ChildrenIn(*tree));
   m_isRootChild.insert(m_rootChildren.begin(), m_rootChildren.end());
   m_haveClientList = list != nullptr && list->type == XCB_ATOM_WINDOW;
-  if (m_haveClientList) m_listed = Items32(list.get());
+  if (m_haveClientList) {
+    std::unordered_set<xcb_window_t> named;
+    for (const xcb_window_t client : Items32(list.get())) {
+      if (named.insert(client).second) m_listed.push_back(client);
+    }
+  }
   return true;
 }
 
@@ -291,18 +305,21 @@ void Scan::FindFramesOfListedClients() {
   });
 }
 
-// The root children to search below, without a window manager's list: those without WM_STATE
-// (frames, or plain windows where no window manager runs). A window manager that lists its
-// clients lists every one it manages, minimized ones included (EWMH), so nothing is searched
-// below its frames, task bars and pop-ups: icewm's task bar alone would cost a flight a level.
-// A window manager that died leaves its clients to the root, where they are found as they
-// are. Flight 2 asked these windows for their children already.
+// The root children to search below: those without WM_STATE (frames, or plain windows where no
+// window manager runs) that hold no client the window manager lists. A window manager sets
+// WM_STATE on a new client and frames it some milliseconds before it lists it (fluxbox up to
+// 35 ms, kwin 9): a client shown before tobrin started may not be listed yet, and is found in
+// its frame as without a list. A window manager that died leaves its clients to the root, where
+// they are found as they are. Flight 2 asked these windows for their children already.
 std::vector<xcb_window_t> Scan::RootsToSearch() {
   std::vector<xcb_window_t> searched;
-  if (m_haveClientList) return searched;
+  const std::unordered_set<xcb_window_t> listed(m_listed.begin(), m_listed.end());
   for (const xcb_window_t child : m_rootChildren) {
     const Facts& facts = m_facts[child];
-    if (facts.exists && !facts.managed) searched.push_back(child);
+    if (facts.exists && !facts.managed && listed.count(child) == 0 &&
+        m_clientsOf.count(child) == 0) {
+      searched.push_back(child);
+    }
   }
   return searched;
 }
@@ -370,12 +387,8 @@ std::vector<ClientWindow> Scan::Run() {
   if (!ReadRoot()) return {};
   // Flight 2: every root child and every listed client, with all a scan may need of them, so
   // that most scans need no flight after it: a root child's details serve where it turns out
-  // not to be a frame (a hidden window). With a list, the managed windows are listed and asked
-  // as clients, and a root child's children are not asked: a frame has dozens (openbox's
-  // decorations), which at 3000 windows costs more than the flight it would save where a
-  // client stands deeper than its frame's child (icewm). Without a list, every root child may
-  // be a client or hold one.
-  const unsigned rootAsk = m_haveClientList ? kViewable | m_details : kState | kTree | m_details;
+  // not to be a frame (a hidden window), its children where it frames a client not listed yet.
+  const unsigned rootAsk = kState | kTree | m_details | (m_haveClientList ? kViewable : kNoDetail);
   std::vector<std::pair<xcb_window_t, unsigned>> wanted;
   wanted.reserve(m_rootChildren.size() + m_listed.size());
   for (const xcb_window_t child : m_rootChildren) wanted.emplace_back(child, rootAsk);

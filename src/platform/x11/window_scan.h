@@ -37,12 +37,13 @@ constexpr std::uint32_t kLongTitleBytes = 4096;
 //
 // The server is asked in flights, so that the round trips do not grow with the number of
 // windows: the root's children with the window manager's list of clients (_NET_CLIENT_LIST),
-// then all that is needed of each root child and each listed client, in one flight. Where a
-// window manager lists its clients, the list is trusted: a listed client's frame is its parent
-// or the root child above (one flight a level where it stands deeper still), and nothing else is
-// searched. Without a list, every root child without WM_STATE is searched up to three levels
-// down, one flight a level. A window that vanishes during the scan answers with an error, and is
-// left out.
+// then all that is needed of each root child and each listed client, in one flight. A listed
+// client's frame is its parent or the root child above (one flight a level where it stands
+// deeper still). Every other root child without WM_STATE is searched up to three levels down,
+// one flight a level: a frame whose client the window manager has not listed yet (it lists a new
+// client some milliseconds after it frames it), or any frame where no list is kept. A window
+// that vanishes during the scan answers with an error, and is left out; a window named twice is
+// asked once.
 //
 // Every scan asks afresh: a window seen earlier may have been framed, or its id handed to a new
 // client, since. Memory stays small as the desktop grows: at most a few thousand windows' replies

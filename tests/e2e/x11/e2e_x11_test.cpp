@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -337,35 +338,115 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   ExpectExitsWithZero(*first);
 }
 
-// Without a window manager's list of clients (none runs, or one without EWMH), a client inside
-// a frame is still a running copy: tobrin searches the frame. Where a list is kept, it is trusted.
-TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameWithoutAClientList) {
-  if (probe().ListsClients()) GTEST_SKIP() << "a window manager's list of clients is trusted";
+// A frame of a window manager's, as it stands between framing a client and listing it: a root
+// child holding a window inside which the client, with WM_STATE, stands. Override-redirect, so
+// that a running window manager leaves it alone. Where no window manager keeps a list of
+// clients, the test keeps one on the root naming another window, so that the client is unlisted
+// there too.
+class UnlistedFrame {
+ public:
+  explicit UnlistedFrame(Probe& probe) : m_probe(probe), m_display(probe.display()) {
+    XSetWindowAttributes unmanaged{};
+    unmanaged.override_redirect = True;
+    m_frame =
+        XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, 50, 50, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
+    m_inner = XCreateSimpleWindow(m_display, m_frame, 0, 0, 40, 40, 0, 0, 0);
+    if (!probe.ListsClients()) {
+      m_listed = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 5, 5, 0, 0, 0);
+      XChangeProperty(m_display, DefaultRootWindow(m_display), probe.atoms().NET_CLIENT_LIST,
+                      XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&m_listed), 1);
+    }
+    XSync(m_display, False);
+  }
+  ~UnlistedFrame() {
+    if (m_listed != 0) {
+      XDeleteProperty(m_display, DefaultRootWindow(m_display), m_probe.atoms().NET_CLIENT_LIST);
+      XDestroyWindow(m_display, m_listed);
+    }
+    XDestroyWindow(m_display, m_frame);
+    XSync(m_display, False);
+  }
+  UnlistedFrame(const UnlistedFrame&) = delete;
+  UnlistedFrame& operator=(const UnlistedFrame&) = delete;
+
+  Window Inner() const { return m_inner; }
+  // Makes a window inside the frame the client, and shows it.
+  void Show(Window client) {
+    const long state[2] = {NormalState, 0};
+    XChangeProperty(m_display, client, m_probe.atoms().WM_STATE, m_probe.atoms().WM_STATE, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+    XMapWindow(m_display, client);
+    XMapWindow(m_display, m_inner);
+    XMapWindow(m_display, m_frame);
+    XSync(m_display, False);
+  }
+
+ private:
+  Probe& m_probe;
+  Display* m_display;
+  Window m_frame = 0, m_inner = 0, m_listed = 0;
+};
+
+// A running copy inside a frame is found whether or not a window manager lists it.
+TEST_F(X11EndToEndTest, FindsARunningCopyInsideAFrameThatNoClientListNames) {
   Configure(harness().StandIn());
-  Display* display = probe().display();
-  // Override-redirect, so that a running window manager leaves it alone: frame, inner, client.
-  XSetWindowAttributes unmanaged{};
-  unmanaged.override_redirect = True;
-  const Window frame =
-      XCreateWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, CopyFromParent,
-                    InputOutput, CopyFromParent, CWOverrideRedirect, &unmanaged);
-  const Window inner = XCreateSimpleWindow(display, frame, 0, 0, 40, 40, 0, 0, 0);
-  const Window client = XCreateSimpleWindow(display, inner, 0, 0, 30, 30, 0, 0, 0);
-  XStoreName(display, client, "Free Bonus");
-  const long state[2] = {NormalState, 0};
-  XChangeProperty(display, client, probe().atoms().WM_STATE, probe().atoms().WM_STATE, 32,
-                  PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
-  XMapWindow(display, client);
-  XMapWindow(display, inner);
-  XMapWindow(display, frame);
-  XSync(display, False);
+  UnlistedFrame frame(probe());
+  const Window client =
+      XCreateSimpleWindow(probe().display(), frame.Inner(), 0, 0, 30, 30, 0, 0, 0);
+  XStoreName(probe().display(), client, "Free Bonus");
+  frame.Show(client);
 
   auto tobrin = StartTobrin();
   ExpectExitsWithZero(*tobrin);
   EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 1000))
       << "the framed running copy was not found";
-  XDestroyWindow(display, frame);
-  XSync(display, False);
+}
+
+// The notice reaches a client inside a frame that the window manager's list does not name yet,
+// not the frame.
+TEST_F(X11EndToEndTest, NoticeReachesAClientInAFrameThatNoClientListNames) {
+  Configure(harness().StandIn());
+  UnlistedFrame frame(probe());
+  probe().Listen(kNoticeName, frame.Inner());
+  frame.Show(probe().Listener());
+
+  auto tobrin = StartTobrin(NoticeArguments(9));
+  ExpectExitsWithZero(*tobrin);
+  probe().PumpUntil([&] { return !probe().Notices().empty(); }, kTimeoutMs);
+  ASSERT_EQ(probe().Notices().size(), 1u) << "the unlisted client got no notice";
+  EXPECT_EQ(probe().Notices()[0].lParam, 9);
+  WaitForStandIn(4);
+}
+
+// A product shows its window and starts tobrin at once: the window manager has framed it and set
+// its WM_STATE, but may not have listed it yet (fluxbox lists a new client up to 35 ms later,
+// kwin up to 9). Round after round, the notice arrives: once tobrin has ended, it is in the
+// probe's connection, so one round trip of the probe reads it.
+TEST_F(X11EndToEndTest, NoticeReachesAWindowShownJustBeforeTobrinStarted) {
+  Configure(harness().StandIn());
+  constexpr int kRounds = 30;
+  int lostIn = 0;
+  for (int round = 1; round <= kRounds && lostIn == 0; ++round) {
+    probe().Listen(kNoticeName);
+    const Window window = probe().Listener();
+    XMapWindow(probe().display(), window);
+    XSync(probe().display(), False);
+    // Asked without pause, so that tobrin starts the moment the window is managed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (probe().WindowManagerRunning() && probe().WmState(window) < 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window was never managed";
+    }
+    auto tobrin = StartTobrin(NoticeArguments(round));
+    ExpectExitsWithZero(*tobrin);
+    const bool arrived = probe().PumpUntil(
+        [&] { return !probe().Notices().empty() && probe().Notices().back().lParam == round; }, 0);
+    if (!arrived) lostIn = round;
+    XDestroyWindow(probe().display(), window);
+  }
+  EXPECT_EQ(lostIn, 0) << "the notice of round " << lostIn << " did not arrive";
+  WaitForStandIn(static_cast<std::size_t>(probe().Notices().size()) * 4);
 }
 
 // QueryTree's count of children has 16 bits: with more than 65,535 top-level windows it wraps,
@@ -413,7 +494,8 @@ TEST_F(X11EndToEndTest, NoticeReachesAWindowShownWhileTheBoxWaited) {
   XMapWindow(probe().display(), probe().Listener());
   ASSERT_TRUE(probe().PumpUntil([&] { return probe().IsMapped(probe().Listener()); }, kTimeoutMs));
   if (probe().WindowManagerRunning()) {
-    ASSERT_TRUE(probe().PumpUntil([&] { return probe().WmState(probe().Listener()) >= 0; }, kTimeoutMs));
+    ASSERT_TRUE(
+        probe().PumpUntil([&] { return probe().WmState(probe().Listener()) >= 0; }, kTimeoutMs));
   }
 
   harness().Close(box, Press::Return);

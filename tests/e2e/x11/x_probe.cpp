@@ -285,10 +285,11 @@ Window Probe::MakeWindow(const std::string& title, bool minimized) {
   return window;
 }
 
-void Probe::Listen(const std::string& messageName) {
+void Probe::Listen(const std::string& messageName, Window parent) {
   // tobrin registers names in capitals, as Win32 ignores their case.
   m_notice = XInternAtom(m_display, ToUpperAscii(messageName).c_str(), False);
-  m_listener = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 10, 10, 0, 0, 0);
+  m_listener = XCreateSimpleWindow(m_display, parent != 0 ? parent : DefaultRootWindow(m_display),
+                                   0, 0, 10, 10, 0, 0, 0);
   XSync(m_display, False);
 }
 

@@ -70,7 +70,9 @@ class Probe {
   void Activate(Window window);
 
   // Notices of a registered name reaching a hidden window of the probe's own.
-  void Listen(const std::string& messageName);
+  // Listens for a registered message on a window of the probe's own: a child of the root, or
+  // of another window (a frame the test made).
+  void Listen(const std::string& messageName, Window parent = 0);
   Window Listener() const { return m_listener; }
   struct Notice {
     long wParam;
