@@ -749,6 +749,42 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitTwentyThousandWindowsWithLongTitlesAreS
   EXPECT_EQ(probe().Notices()[0].lParam, 7);
 }
 
+// A client list that names one window with 30,000 children 4,096 times costs what a list naming
+// it once costs: the window is asked once a flight. Under the limit that suffices for a desktop of
+// 20,000 windows, the run finishes.
+TEST_F(X11EndToEndTest, UnderAMemoryLimitAClientListNamingOneBigWindowThousandsOfTimesIsScanned) {
+  if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
+  if (probe().WindowManagerRunning()) GTEST_SKIP() << "the test keeps the client list itself";
+  Configure(harness().StandIn());
+  probe().Listen(kNoticeName);
+  Display* display = probe().display();
+  const Window root = DefaultRootWindow(display);
+  struct LyingList {
+    Display* display;
+    Window root, big;
+    Atom list;
+    ~LyingList() {
+      XDeleteProperty(display, root, list);
+      XDestroyWindow(display, big);  // and its children
+      XSync(display, False);
+    }
+  } lying{display, root, XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0),
+          probe().atoms().NET_CLIENT_LIST};
+  for (int i = 0; i < 30000; ++i) XCreateSimpleWindow(display, lying.big, 0, 0, 1, 1, 0, 0, 0);
+  const std::vector<long> named(4096, static_cast<long>(lying.big));
+  XChangeProperty(display, root, lying.list, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(named.data()),
+                  static_cast<int>(named.size()));
+  XSync(display, False);
+
+  auto tobrin = StartCommand(TobrinUnderLimit("-v 100000", NoticeArguments(8)), m_folder.Path());
+  ExpectExitsWithZero(*tobrin);
+  EXPECT_TRUE(WaitForStandIn(1)) << "the bonus was not started";
+  probe().PumpUntil([&] { return !probe().Notices().empty(); }, kTimeoutMs);
+  ASSERT_EQ(probe().Notices().size(), 1u);
+  EXPECT_EQ(probe().Notices()[0].lParam, 8);
+}
+
 // Below what those 20,000 windows need, and above what the program needs to load: every run
 // ends with status 1 and says it ran out of memory, or finishes; none aborts. Nothing is
 // started by a run that did not finish.
