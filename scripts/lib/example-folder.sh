@@ -13,10 +13,11 @@ make_example_folder() {
   export TOBRIN_STANDIN_LOG=bonus.log
 }
 
-# Prints how the bonus program was started, once it has noted it (tobrin does not wait for it).
+# Prints how the bonus program was started, once it has noted it (tobrin does not wait for it;
+# a busy machine may take a while: up to a minute).
 print_bonus_start() {
   local log=$1/bonus.log
-  for _ in $(seq 50); do [ -s "$log" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$log" ] && break; sleep 0.1; done
   if [ -s "$log" ]; then
     sed -n 's/^started /bonus program started: /p' "$log" | tr -d '\r'
   else
