@@ -65,6 +65,17 @@ class X11EndToEndTest : public EndToEndTest {
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
   }
+  // tobrin with a notice, under the memory limit that a desktop of 20,000 windows needs: it
+  // finishes, starts the bonus and posts the notice.
+  void RunsToTheEndUnderTheMemoryOfABusyDesktop(long data) {
+    auto tobrin =
+        StartCommand(TobrinUnderLimit("-v 100000", NoticeArguments(data)), m_folder.Path());
+    ExpectExitsWithZero(*tobrin);
+    EXPECT_TRUE(WaitForStandIn(1)) << "the bonus was not started";
+    probe().PumpUntil([&] { return !probe().Notices().empty(); }, kTimeoutMs);
+    ASSERT_EQ(probe().Notices().size(), 1u);
+    EXPECT_EQ(probe().Notices()[0].lParam, data);
+  }
   // The same as one line for a shell.
   static std::string ShellLine(const std::vector<std::string>& words) {
     std::string line;
@@ -741,12 +752,7 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitTwentyThousandWindowsWithLongTitlesAreS
   const Crowd crowd(20000, 4096);
   ASSERT_TRUE(crowd.Made());
 
-  auto tobrin = StartCommand(TobrinUnderLimit("-v 100000", NoticeArguments(7)), m_folder.Path());
-  ExpectExitsWithZero(*tobrin);
-  EXPECT_TRUE(WaitForStandIn(1)) << "the bonus was not started";
-  probe().PumpUntil([&] { return !probe().Notices().empty(); }, kTimeoutMs);
-  ASSERT_EQ(probe().Notices().size(), 1u);
-  EXPECT_EQ(probe().Notices()[0].lParam, 7);
+  RunsToTheEndUnderTheMemoryOfABusyDesktop(7);
 }
 
 // A client list that names one window with 30,000 children 4,096 times costs what a list naming
@@ -777,12 +783,7 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitAClientListNamingOneBigWindowThousandsO
                   static_cast<int>(named.size()));
   XSync(display, False);
 
-  auto tobrin = StartCommand(TobrinUnderLimit("-v 100000", NoticeArguments(8)), m_folder.Path());
-  ExpectExitsWithZero(*tobrin);
-  EXPECT_TRUE(WaitForStandIn(1)) << "the bonus was not started";
-  probe().PumpUntil([&] { return !probe().Notices().empty(); }, kTimeoutMs);
-  ASSERT_EQ(probe().Notices().size(), 1u);
-  EXPECT_EQ(probe().Notices()[0].lParam, 8);
+  RunsToTheEndUnderTheMemoryOfABusyDesktop(8);
 }
 
 // Below what those 20,000 windows need, and above what the program needs to load: every run
