@@ -310,6 +310,8 @@ TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
   auto first = StartTobrin();  // no configuration: it shows the missing-command box
   const Window box = static_cast<Window>(WaitForBox(*first));
   ASSERT_NE(box, 0u);
+  // Asked once the window manager has taken the box in: a request before that is lost.
+  ASSERT_TRUE(probe().PumpUntil([&] { return probe().WmState(box) == NormalState; }, kTimeoutMs));
   XIconifyWindow(probe().display(), box, DefaultScreen(probe().display()));
   // Iconic; mutter keeps it mapped all the same.
   ASSERT_TRUE(probe().PumpUntil([&] { return probe().WmState(box) == IconicState; }, kTimeoutMs));
@@ -334,6 +336,8 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   ASSERT_NE(box, 0u);
   const long current = probe().CurrentDesktop();
   const long other = (current + 1) % probe().DesktopCount();
+  // Asked once the window manager has put the box on a desktop: a request before that is lost.
+  ASSERT_TRUE(probe().PumpUntil([&] { return probe().DesktopOf(box) == current; }, kTimeoutMs));
   probe().MoveToDesktop(box, other);
   ASSERT_TRUE(probe().PumpUntil([&] { return probe().DesktopOf(box) == other; }, kTimeoutMs));
 

@@ -53,18 +53,10 @@ std::unique_ptr<RunningTobrin> X11Harness::Start(const std::vector<std::string>&
   return std::make_unique<X11Tobrin>(m_probe, argv, folder.Path());
 }
 
-// A box does not tell which process shows it: every shown box of any tobrin. Under a window
-// manager a box counts once the window manager has taken it in (WM_STATE, and a desktop where it
-// keeps desktops): what a test then asks of the window manager about the box is not lost.
+// A box does not tell which process shows it: every shown box of any tobrin.
 std::vector<WindowId> X11Harness::BoxesOf(const std::vector<RunningTobrin*>&) {
-  const bool managed = m_probe.WindowManagerRunning();
-  const bool desktops = managed && m_probe.DesktopCount() > 0;
   std::vector<WindowId> boxes;
-  for (const Window box : m_probe.Boxes()) {
-    if (managed && m_probe.WmState(box) < 0) continue;
-    if (desktops && m_probe.DesktopOf(box) < 0) continue;
-    boxes.push_back(box);
-  }
+  for (const Window box : m_probe.Boxes()) boxes.push_back(box);
   return boxes;
 }
 
