@@ -117,7 +117,8 @@ BoxReport ReadBox(HWND box) {
   PumpUntil(
       [&] {
         report.icon = IconOnScreen(::GetDlgItem(box, kBoxIconId));
-        return report.icon == BoxIcon::Error || report.icon == BoxIcon::Information;
+        return report.icon == BoxIcon::Error || report.icon == BoxIcon::Information ||
+               !::IsWindow(box);  // a closed box shows nothing
       },
       e2e::kTimeoutMs);
   report.owner = ::GetWindow(box, GW_OWNER);

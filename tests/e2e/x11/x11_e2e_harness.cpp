@@ -96,7 +96,7 @@ void X11Harness::ExpectShownAsTobrinShowsIt(const BoxSeen& box) {
 }
 
 void X11Harness::Close(WindowId box, Press how) {
-  m_probe.PressOk(m_probe.ReadBox(static_cast<Window>(box)), static_cast<xprobe::Press>(how));
+  m_probe.PressOk(m_probe.ReadBoxNow(static_cast<Window>(box)), static_cast<xprobe::Press>(how));
 }
 
 bool X11Harness::IsInFront(WindowId window) { return m_probe.FocusedWindow() == window; }

@@ -63,14 +63,14 @@ BoxReport Probe::ReadBox(Window box) {
   BoxReport report;
   PumpUntil(
       [&] {
-        report = ReadBoxOnce(box);
-        return report.iconOnScreen != "none";
+        report = ReadBoxNow(box);
+        return report.iconOnScreen != "none" || !IsMapped(box);  // a closed box shows nothing
       },
       e2e::kTimeoutMs);
   return report;
 }
 
-BoxReport Probe::ReadBoxOnce(Window box) {
+BoxReport Probe::ReadBoxNow(Window box) {
   x11::XErrorGuard guard(m_display);
   BoxReport report;
   report.box = box;

@@ -39,8 +39,10 @@ class Probe {
 
   // The shown message boxes of any tobrin.
   std::vector<Window> Boxes();
-  // What a box shows, once its pixels show an icon.
+  // What a box shows, once its pixels show an icon (or it has closed).
   BoxReport ReadBox(Window box);
+  // What a box shows now, painted or not: enough to press its button.
+  BoxReport ReadBoxNow(Window box);
   void PressOk(const BoxReport& box, Press how);
   // One key event (KeyPress or KeyRelease) sent to a window, as the keyboard would send it.
   void SendKey(Window window, KeySym key, int type);
@@ -84,7 +86,6 @@ class Probe {
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
 
  private:
-  BoxReport ReadBoxOnce(Window box);
   // A ClientMessage to the root for the window manager: data l[0] and l[1].
   void SendToWindowManager(Window window, Atom type, long l0, long l1);
   Display* m_display = nullptr;
