@@ -175,7 +175,8 @@ void Read(const Asking& asking, const Question& question, Facts& facts) {
 // A window already known to have gone is not asked again.
 void AskAll(const Asking& asking, const std::vector<std::pair<xcb_window_t, unsigned>>& wanted,
             FactsByWindow& facts) {
-  // A window named twice (a lying list of clients) is asked once, for all that either asks.
+  // A window named twice (a root child that is also listed, or a lying list of clients) is
+  // asked once, for all that either asks.
   std::vector<std::pair<xcb_window_t, unsigned>> missing;
   std::unordered_map<xcb_window_t, std::size_t> slot;
   missing.reserve(wanted.size());
@@ -269,12 +270,7 @@ bool Scan::ReadRoot() {
   m_rootChildren.assign(first, first + ChildrenIn(*tree));
   m_isRootChild.insert(m_rootChildren.begin(), m_rootChildren.end());
   m_haveClientList = list != nullptr && list->type == XCB_ATOM_WINDOW;
-  if (m_haveClientList) {
-    std::unordered_set<xcb_window_t> named;
-    for (const xcb_window_t client : Items32(list.get())) {
-      if (named.insert(client).second) m_listed.push_back(client);
-    }
-  }
+  if (m_haveClientList) m_listed = Items32(list.get());
   return true;
 }
 

@@ -353,6 +353,29 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   ExpectExitsWithZero(*first);
 }
 
+// A _NET_CLIENT_LIST that the test keeps on the root, where no window manager keeps one, for as
+// long as the object lives.
+class ClientListOnRoot {
+ public:
+  ClientListOnRoot(Probe& probe, const std::vector<long>& windows)
+      : m_display(probe.display()), m_list(probe.atoms().NET_CLIENT_LIST) {
+    XChangeProperty(m_display, DefaultRootWindow(m_display), m_list, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(windows.data()),
+                    static_cast<int>(windows.size()));
+    XSync(m_display, False);
+  }
+  ~ClientListOnRoot() {
+    XDeleteProperty(m_display, DefaultRootWindow(m_display), m_list);
+    XSync(m_display, False);
+  }
+  ClientListOnRoot(const ClientListOnRoot&) = delete;
+  ClientListOnRoot& operator=(const ClientListOnRoot&) = delete;
+
+ private:
+  Display* m_display;
+  Atom m_list;
+};
+
 // A frame of a window manager's, as it stands between framing a client and listing it: a root
 // child holding a window inside which the client, with WM_STATE, stands. Override-redirect, so
 // that a running window manager leaves it alone. Where no window manager keeps a list of
@@ -369,17 +392,13 @@ class UnlistedFrame {
     m_inner = XCreateSimpleWindow(m_display, m_frame, 0, 0, 40, 40, 0, 0, 0);
     if (!probe.ListsClients()) {
       m_listed = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 5, 5, 0, 0, 0);
-      XChangeProperty(m_display, DefaultRootWindow(m_display), probe.atoms().NET_CLIENT_LIST,
-                      XA_WINDOW, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&m_listed), 1);
+      m_list = std::make_unique<ClientListOnRoot>(probe, std::vector<long>{long(m_listed)});
     }
     XSync(m_display, False);
   }
   ~UnlistedFrame() {
-    if (m_listed != 0) {
-      XDeleteProperty(m_display, DefaultRootWindow(m_display), m_probe.atoms().NET_CLIENT_LIST);
-      XDestroyWindow(m_display, m_listed);
-    }
+    m_list.reset();
+    if (m_listed != 0) XDestroyWindow(m_display, m_listed);
     XDestroyWindow(m_display, m_frame);
     XSync(m_display, False);
   }
@@ -402,6 +421,7 @@ class UnlistedFrame {
   Probe& m_probe;
   Display* m_display;
   Window m_frame = 0, m_inner = 0, m_listed = 0;
+  std::unique_ptr<ClientListOnRoot> m_list;
 };
 
 // A running copy inside a frame is found whether or not a window manager lists it.
@@ -442,6 +462,7 @@ TEST_F(X11EndToEndTest, NoticeReachesAClientInAFrameThatNoClientListNames) {
 TEST_F(X11EndToEndTest, NoticeReachesAWindowShownJustBeforeTobrinStarted) {
   Configure(harness().StandIn());
   constexpr int kRounds = 30;
+  const bool managed = probe().WindowManagerRunning();
   int lostIn = 0;
   for (int round = 1; round <= kRounds && lostIn == 0; ++round) {
     probe().Listen(kNoticeName);
@@ -450,7 +471,7 @@ TEST_F(X11EndToEndTest, NoticeReachesAWindowShownJustBeforeTobrinStarted) {
     XSync(probe().display(), False);
     // Asked without pause, so that tobrin starts the moment the window is managed.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
-    while (probe().WindowManagerRunning() && probe().WmState(window) < 0) {
+    while (managed && probe().WmState(window) < 0) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the window was never managed";
     }
     auto tobrin = StartTobrin(NoticeArguments(round));
@@ -768,26 +789,14 @@ TEST_F(X11EndToEndTest, UnderAMemoryLimitAClientListNamingOneBigWindowThousandsO
   Configure(harness().StandIn());
   probe().Listen(kNoticeName);
   Display* display = probe().display();
-  const Window root = DefaultRootWindow(display);
-  struct LyingList {
-    Display* display;
-    Window root, big;
-    Atom list;
-    ~LyingList() {
-      XDeleteProperty(display, root, list);
-      XDestroyWindow(display, big);  // and its children
-      XSync(display, False);
-    }
-  } lying{display, root, XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0),
-          probe().atoms().NET_CLIENT_LIST};
-  for (int i = 0; i < 30000; ++i) XCreateSimpleWindow(display, lying.big, 0, 0, 1, 1, 0, 0, 0);
-  const std::vector<long> named(4096, static_cast<long>(lying.big));
-  XChangeProperty(display, root, lying.list, XA_WINDOW, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(named.data()),
-                  static_cast<int>(named.size()));
+  const Window big = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  for (int i = 0; i < 30000; ++i) XCreateSimpleWindow(display, big, 0, 0, 1, 1, 0, 0, 0);
+  {
+    const ClientListOnRoot lying(probe(), std::vector<long>(4096, static_cast<long>(big)));
+    RunsToTheEndUnderTheMemoryOfABusyDesktop(8);
+  }
+  XDestroyWindow(display, big);  // and its children
   XSync(display, False);
-
-  RunsToTheEndUnderTheMemoryOfABusyDesktop(8);
 }
 
 // Below what those 20,000 windows need, and above what the program needs to load: every run
