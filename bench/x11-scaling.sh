@@ -13,7 +13,7 @@
 # --before adds the round trips and wall times of another tobrin binary (an older build) to the
 # tables. TOBRIN_BENCH_RUNS sets the runs per command (default 11); TOBRIN_BENCH_COUNTS the window
 # counts (default "0 50 200 1000 3000"); TOBRIN_BENCH_WMS the window managers (default "none openbox
-# icewm").
+# icewm"; also fluxbox, xfwm4, twm, and metacity, mutter, kwin_x11 and i3, installed when named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,7 +26,15 @@ wms=${TOBRIN_BENCH_WMS:-none openbox icewm}
 
 bash scripts/setup.sh >&2
 export DEBIAN_FRONTEND=noninteractive
-for p in valgrind time; do
+extra=()
+for wm in $wms; do
+  case $wm in
+    metacity | mutter) extra+=("$wm") ;;
+    kwin_x11) extra+=(kwin-x11) ;;
+    i3) extra+=(i3-wm) ;;
+  esac
+done
+for p in valgrind time "${extra[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     apt-get install -y -q --no-install-recommends "$p" >&2
 done
