@@ -69,7 +69,7 @@ else()
   include(GNUInstallDirs)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/tobrin)
   install(TARGETS tobrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The box's library, private to the program, which finds it from its own folder.
+  # The box's library, private to the program, which looks for it in this folder only.
   install(TARGETS tobrin_box LIBRARY DESTINATION ${TOBRIN_BOX_INSTALL_DIR}
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
@@ -103,6 +103,8 @@ else()
           DESTINATION ${doc}/examples)
 
   set(CPACK_GENERATOR DEB)
+  # The package installs where the program, built with this prefix, looks for its box library.
+  set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -14,9 +14,10 @@ inline constexpr char kBoxLibraryName[] = "tobrin-box.so";
 inline constexpr char kBoxEntryName[] = "tobrin_run_message_box";
 using BoxEntry = int (*)(const MessageBoxRequest* request);
 
-// Loads the box library from the program's folder, or from the folder it is installed in
-// (../lib/<multiarch>/tobrin from the program's), and shows the box; where the library cannot be
-// loaded, says so on standard error with the box's caption and text. Throws std::bad_alloc when
+// Loads the box library from the folder it is installed in (from the build tree's when the
+// program runs there), after checking that nobody else could have put it there and that it is
+// whole, and shows the box; where the library cannot be loaded, says so on standard error with
+// the box's caption and text. Throws std::bad_alloc when
 // memory ran out in the box.
 bool ShowMessageBox(const std::string& programFolder, const MessageBoxRequest& request);
 

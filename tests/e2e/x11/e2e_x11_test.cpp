@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -37,6 +38,7 @@ using xprobe::Probe;
 
 constexpr char kStandIn[] = "tobrin_bonus_standin";
 const std::string kBin = TOBRIN_BIN_DIR;
+const std::string kBoxRowsFolder = TOBRIN_BOX_ROWS_FOLDER;
 
 class X11EndToEndTest : public EndToEndTest {
  protected:
@@ -706,7 +708,7 @@ TEST_F(X11EndToEndTest, ABoxDestroyedByAnotherClientEndsTheRunAsIfClosed) {
   EXPECT_EQ(probe().Notices()[0].lParam, 4);
 }
 
-// tobrin copied without tobrin-box.so beside it (and none installed in ../lib/tobrin): the box
+// tobrin copied out of the build tree, where no box library is installed: the box
 // cannot be shown, and standard error says so, with the box's caption and text.
 TEST_F(X11EndToEndTest, WithoutItsBoxLibraryStandardErrorSaysWhatTheBoxWouldHaveShown) {
   Folder program;
@@ -723,6 +725,96 @@ TEST_F(X11EndToEndTest, WithoutItsBoxLibraryStandardErrorSaysWhatTheBoxWouldHave
   EXPECT_NE(line.find("): Unable to Install Free Bonus: " + std::string(kMissingText)),
             std::string::npos)
       << line;
+}
+
+// The box library runs only from the folder fixed when the program was built, and only when no
+// other user could have put it there and it is whole; anything else ends the run as for a box
+// that could not be shown: the no-box line, status 0, and the notice. The library planted here
+// leaves a mark when its code runs. The rows run a build of tobrin whose installed folder is
+// the test build's own (kBoxRowsFolder), and one row the program itself, copied next to a
+// library planted as the old lookup found it.
+TEST_F(X11EndToEndTest, ABoxLibraryRunsOnlyFromItsFixedFolderAndOnlyWhenTrusted) {
+  const std::string planted = kBin + "/planted-box.so";
+  const std::string folder = kBoxRowsFolder;
+  const std::string library = folder + "/tobrin-box.so";
+  const std::string mark = m_folder.Path() + ".planted";
+  Folder copies;
+  const auto copy = [](const std::string& from, const std::string& to) {
+    return std::system(("cp '" + from + "' '" + to + "'").c_str()) == 0;
+  };
+  struct Row {
+    const char* name;
+    std::function<bool()> plant;
+    bool runs;
+    std::string why;  // in the no-box line
+  };
+  const std::vector<Row> rows = {
+      {"a trusted library runs", [&] { return copy(planted, library); }, true, ""},
+      {"its group can write the file",
+       [&] { return copy(planted, library) && ::chmod(library.c_str(), 0664) == 0; }, false,
+       "others can write to " + library},
+      {"others can write the file",
+       [&] { return copy(planted, library) && ::chmod(library.c_str(), 0646) == 0; }, false,
+       "others can write to " + library},
+      {"others can write its folder",
+       [&] { return copy(planted, library) && ::chmod(folder.c_str(), 0757) == 0; }, false,
+       "others can write to the folder " + folder},
+      {"a FIFO", [&] { return ::mkfifo(library.c_str(), 0644) == 0; }, false,
+       library + " is not a regular file"},
+      {"cut short",
+       [&] {
+         return std::system(("head -c $(($(stat -c %s '" + planted + "') / 2)) '" + planted +
+                             "' >'" + library + "'")
+                                .c_str()) == 0;
+       },
+       false, library + " is cut short"},
+      {"missing", [] { return true; }, false, library + ": No such file or directory"},
+      {"planted beside a copy and in ../lib of its folder's parent",
+       [&] {
+         const std::string lib = copies.Path() + "/lib/" TOBRIN_MULTIARCH "/tobrin";
+         return std::system(("mkdir -p '" + copies.Path() + "/game' '" + lib + "'").c_str()) == 0 &&
+                copy(X11Harness::Tobrin(), copies.Path() + "/game/tobrin") &&
+                copy(planted, copies.Path() + "/game/tobrin-box.so") &&
+                copy(planted, lib + "/tobrin-box.so");
+       },
+       false, ""},
+  };
+  probe().Listen(kNoticeName);
+  long data = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ++data;
+    std::remove(library.c_str());
+    std::remove(mark.c_str());
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(row.plant());
+    const bool copied = data == static_cast<long>(rows.size());
+    const std::string program = copied ? copies.Path() + "/game/tobrin" : kBin + "/tobrin_box_rows";
+    // No configuration: the missing-command box.
+    const ShellRun run =
+        RunShellInFolder("TOBRIN_TEST_PLANTED_MARK='" + mark + "' " + ShellLine({program}) + " " +
+                         ShellLine(NoticeArguments(data)));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(::access(mark.c_str(), F_OK) == 0, row.runs) << "the planted library's code ran";
+    if (!row.runs) {
+      ASSERT_FALSE(run.errorLines.empty());
+      const std::string& line = run.errorLines.back();
+      EXPECT_EQ(
+          line.rfind("tobrin: no box could be shown (its library cannot be loaded: " + row.why, 0),
+          0u)
+          << line;
+      EXPECT_NE(line.find("): Unable to Install Free Bonus: " + std::string(kMissingText)),
+                std::string::npos)
+          << line;
+    }
+    probe().PumpUntil([&] { return probe().Notices().size() == static_cast<std::size_t>(data); },
+                      kTimeoutMs);
+    ASSERT_EQ(probe().Notices().size(), static_cast<std::size_t>(data));
+    EXPECT_EQ(probe().Notices().back().lParam, data);
+  }
+  std::remove(library.c_str());
+  std::remove(mark.c_str());
+  ::chmod(folder.c_str(), 0755);
 }
 
 // The sanitize build cannot run under resource limits: AddressSanitizer reserves terabytes of
