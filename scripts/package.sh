@@ -12,7 +12,8 @@
 #   --password-file FILE  the password of the PKCS#12 file or of the key, from a file
 #   --timestamp URL       an RFC 3161 time-stamping server (the signature outlives the certificate)
 #   --company, --copyright
-#                         CompanyName and LegalCopyright of tobrin.exe's version block
+#                         CompanyName and LegalCopyright of tobrin.exe's version block: one
+#                         line of UTF-8 text, at most 256 UTF-16 units (refused otherwise)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,12 +48,14 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
+# No package from an earlier run is left when this one is refused (a field that cannot be put
+# in the version block, a certificate that does not open).
+rm -f build/packages/tobrin*.zip build/packages/tobrin*.deb
 cmake --preset windows-release "${version_fields[@]}" >/dev/null
 cmake --preset linux-release >/dev/null
 for preset in windows-release linux-release; do
   cmake --build --preset "$preset" >/dev/null
 done
-rm -f build/packages/tobrin*.zip build/packages/tobrin*.deb
 TOBRIN_SIGN_CERT=$sign_cert TOBRIN_SIGN_KEY=$sign_key \
   TOBRIN_SIGN_PASSWORD_FILE=$sign_password_file TOBRIN_SIGN_TIMESTAMP_URL=$sign_timestamp \
   cpack --preset zip >/dev/null
