@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,33 +22,18 @@ constexpr unsigned kFileNotFound = 2;
 constexpr unsigned kPathNotFound = 3;
 constexpr unsigned kBadFormat = 11;
 
-// The mark that tobrin leaves in the environment of the programs it starts: the device and inode
-// of the folder it started them in.
-constexpr char kStartedInVariable[] = "TOBRIN_STARTED_IN";
-
-std::string FolderMark(const struct stat& folder) {
-  return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
-}
-
-// Whether this run was started, through any number of programs, by a tobrin that ran in the
-// same current folder: then starting the command again would make an endless chain.
-bool IsAChainInThisFolder(const std::string& currentFolderMark) {
-  const char* startedIn = std::getenv(kStartedInVariable);
-  return startedIn != nullptr && currentFolderMark == startedIn;
-}
-
-// The environment of the started program: this one, with markEntry ("NAME=mark", or empty for
-// none) in place of any mark it had.
+// The environment of the started program: this one, with markEntry ("NAME=mark") in place of
+// any mark it had.
 std::vector<char*> EnvironmentWithMark(std::string& markEntry) {
   std::vector<char*> environment;
-  const std::size_t prefix = sizeof kStartedInVariable;  // the name and its '='
+  const std::size_t prefix = sizeof kChainVariable;  // the name and its '='
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, kStartedInVariable, prefix - 1) == 0 && (*entry)[prefix - 1] == '=') {
+    if (std::strncmp(*entry, kChainVariable, prefix - 1) == 0 && (*entry)[prefix - 1] == '=') {
       continue;
     }
     environment.push_back(*entry);
   }
-  if (!markEntry.empty()) environment.push_back(markEntry.data());
+  environment.push_back(markEntry.data());
   environment.push_back(nullptr);
   return environment;
 }
@@ -151,7 +137,8 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
   return words;
 }
 
-unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder) {
+unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder,
+                          const std::optional<ChainLink>& fromDisplay, ChainStart* started) {
   std::vector<std::string> words = SplitCommandLine(commandLine);
   if (words.empty() || words[0].empty()) return kFileNotFound;
 
@@ -167,14 +154,21 @@ unsigned StartCommandLine(const std::string& commandLine, const std::string& pro
   }
   if (!S_ISREG(info.st_mode) || ::access(program.c_str(), X_OK) != 0) return kBadFormat;
   if (IsThisProgram(info)) return kBadFormat;
-  // A program that tobrin started and that starts tobrin again in the same folder, directly or
-  // through a wrapper (env, a shell), is a chain: it ends here, with the bad-format box. A
-  // current folder that cannot be looked at (removed meanwhile) gets no mark.
-  struct stat currentFolder;
-  const std::string folderMark = ::stat(".", &currentFolder) == 0 ? FolderMark(currentFolder) : "";
-  if (!folderMark.empty() && IsAChainInThisFolder(folderMark)) return kBadFormat;
-  std::string markEntry =
-      folderMark.empty() ? std::string() : std::string(kStartedInVariable) + "=" + folderMark;
+  // A chain ends here, with the bad-format box: what the environment and the display say of
+  // the tobrin that started this run's lineage. A current folder that cannot be looked at
+  // (removed meanwhile) counts as a folder of its own.
+  struct stat currentFolder {};
+  ::stat(".", &currentFolder);
+  const std::uint64_t nowMs = NowMs();
+  ChainLink link{currentFolder.st_dev, currentFolder.st_ino, 1, nowMs};
+  for (const std::optional<ChainLink>& earlier :
+       {ParseMark(std::getenv(kChainVariable)), fromDisplay}) {
+    if (!earlier) continue;
+    if (EndsTheChain(*earlier, currentFolder.st_dev, currentFolder.st_ino, nowMs))
+      return kBadFormat;
+    link.tobrins = std::max(link.tobrins, earlier->tobrins + 1);
+  }
+  std::string markEntry = std::string(kChainVariable) + "=" + FormatMark(link);
   std::vector<char*> environment = EnvironmentWithMark(markEntry);
 
   std::vector<char*> argv;
@@ -210,7 +204,9 @@ unsigned StartCommandLine(const std::string& commandLine, const std::string& pro
     // line names, or the loader of its format. It cannot be started as it is.
     return kBadFormat;
   }
-  return error == 0 ? kStarted : ResultOfErrno(error);
+  if (error != 0) return ResultOfErrno(error);
+  if (started != nullptr) *started = ChainStart{pid, link};
+  return kStarted;
 }
 
 }  // namespace tobrin::x11

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/x11/start_chain.h"
 
 namespace tobrin::x11 {
 
@@ -12,12 +17,19 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // Starts a command line as a program of its own, in a session of its own, with no descriptor
 // but the standard three, and does not wait for it. A first word with a '/' is a path; a bare
 // name is looked for in programFolder, then in the absolute folders of PATH, never in the
-// current folder. This very program is never started, nor anything when this run was started,
-// through any programs, by a tobrin in the same current folder (a chain): that is the bad-format
-// result. The started program gets TOBRIN_STARTED_IN, the mark of the current folder.
+// current folder. This very program is never started, nor anything when this run ends a chain
+// (start_chain.h) by the mark in its environment or fromDisplay, the link the display recorded
+// for its lineage: that is the bad-format result. The started program gets the mark of the link
+// this start makes, which *started also receives with the program's process.
 // Returns a value above 31 on success and, as WinExec does, 2 when the program is not found,
 // 3 when a folder on its path is missing, 11 when it is no program (not executable, a directory,
 // a bad format) and 0 when memory or processes ran out.
-unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder);
+struct ChainStart {
+  pid_t pid = 0;
+  ChainLink link;
+};
+unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder,
+                          const std::optional<ChainLink>& fromDisplay = std::nullopt,
+                          ChainStart* started = nullptr);
 
 }  // namespace tobrin::x11

@@ -69,9 +69,9 @@ std::string ProgramFolder() {
 }
 
 void ReplaceProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                     xcb_atom_t type, std::uint8_t format, std::uint32_t count, const void* data) {
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, format, count,
-                      data);
+                     xcb_atom_t type, std::uint8_t format, std::uint32_t count, const void* data,
+                     xcb_prop_mode_t mode = XCB_PROP_MODE_REPLACE) {
+  xcb_change_property(connection, mode, window, property, type, format, count, data);
 }
 
 void ReplaceText(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
@@ -135,6 +135,8 @@ void X11Platform::Close() {
   if (m_connection == nullptr) return;
   // One round trip: the server has read everything sent before the connection goes, the
   // notice among it. Without it the server may drop what it had not read yet.
+  if (m_startRecordsAsked) xcb_discard_reply(m_connection, m_startRecordsCookie.sequence);
+  m_startRecordsAsked = false;
   if (xcb_connection_has_error(m_connection) == 0) {
     TakeReply(m_connection, xcb_get_input_focus(m_connection), xcb_get_input_focus_reply);
   }
@@ -143,7 +145,10 @@ void X11Platform::Close() {
 }
 
 const x11::Atoms& X11Platform::GetAtoms() {
-  if (!m_atoms) m_atoms = x11::InternAtoms(m_connection);
+  if (!m_atoms) {
+    m_atoms = x11::InternAtoms(m_connection);
+    AskForStartRecords();
+  }
   return *m_atoms;
 }
 
@@ -196,8 +201,54 @@ UINT X11Platform::SetErrorMode(UINT uMode) {
   return uPrevious;
 }
 
+void X11Platform::AskForStartRecords() {
+  // Asked with the atoms, read when a command is started: the answer comes with the flights of
+  // the look-up for a running copy, at no round trip of its own.
+  m_startRecordsCookie = xcb_get_property(m_connection, 0, m_root, m_atoms->TOBRIN_STARTS,
+                                          XCB_ATOM_CARDINAL, 0, kMostStartRecordCards);
+  m_startRecordsAsked = true;
+}
+
+std::optional<std::vector<std::uint32_t>> X11Platform::TakeStartRecords() {
+  GetAtoms();
+  if (!m_startRecordsAsked) return std::nullopt;
+  m_startRecordsAsked = false;
+  const auto reply = TakeReply(m_connection, m_startRecordsCookie, xcb_get_property_reply);
+  if (reply == nullptr) return std::nullopt;
+  if (reply->type == XCB_ATOM_NONE) return std::vector<std::uint32_t>();
+  // Another program's value under the name: replaced by a record of ours.
+  if (reply->type != XCB_ATOM_CARDINAL || reply->format != 32) return std::nullopt;
+  return Items32(reply.get());
+}
+
 UINT X11Platform::WinExec(LPCSTR lpCmdLine, UINT) {
-  return x11::StartCommandLine(lpCmdLine != nullptr ? lpCmdLine : "", m_programFolder);
+  // The display's record of the programs tobrin started stops a chain that a wrapper clearing
+  // the environment would hide.
+  const std::optional<std::vector<std::uint32_t>> read = TakeStartRecords();
+  std::vector<std::uint32_t> records = read.value_or(std::vector<std::uint32_t>());
+  const std::uint32_t host = x11::HostNumber();
+  const std::optional<x11::ChainLink> fromDisplay =
+      x11::FindLink(records, host, x11::OwnLineage(), x11::NowMs());
+  x11::ChainStart started;
+  const UINT result = x11::StartCommandLine(lpCmdLine != nullptr ? lpCmdLine : "", m_programFolder,
+                                            fromDisplay, &started);
+  if (result <= 31 || !m_atoms) return result;
+  const std::vector<std::uint32_t> record = x11::RecordOf(host, started.pid, started.link);
+  if (read && records.size() + record.size() <= kMostStartRecordCards / 2) {
+    ReplaceProperty(m_connection, m_root, m_atoms->TOBRIN_STARTS, XCB_ATOM_CARDINAL, 32,
+                    static_cast<std::uint32_t>(record.size()), record.data(), XCB_PROP_MODE_APPEND);
+  } else {
+    // Grown long (or not ours, or not read): only the records young enough to matter are
+    // kept. A start another tobrin records in the meantime may be lost; its chain then ends a
+    // link later.
+    records = x11::YoungRecords(records, started.link.startedMs);
+    records.insert(records.end(), record.begin(), record.end());
+    ReplaceProperty(m_connection, m_root, m_atoms->TOBRIN_STARTS, XCB_ATOM_CARDINAL, 32,
+                    static_cast<std::uint32_t>(records.size()), records.data());
+  }
+  // Now, before the started program can start a tobrin that looks for it.
+  xcb_flush(m_connection);
+  return result;
 }
 
 int X11Platform::LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
@@ -568,6 +619,7 @@ UINT X11Platform::RegisterWindowMessageA(LPCSTR lpString) {
   if (!m_atoms) {
     // The first name goes out with the program's own atoms: one round trip for all.
     m_atoms = x11::InternAtoms(m_connection, name.c_str(), &atom);
+    AskForStartRecords();
   } else if (const auto reply =
                  TakeReply(m_connection,
                            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(name.size()),

@@ -89,6 +89,11 @@ class X11Platform : public Platform {
   bool Restore(xcb_window_t window);
   // Waits until an event arrives (and drops it) or the deadline passes; false at the deadline.
   bool WaitForEvent(std::chrono::steady_clock::time_point deadline);
+  // The root window's record of the programs tobrin started: asked once the atoms are known,
+  // taken (empty when none; nothing when it could not be read or is not ours) when a command is
+  // started.
+  void AskForStartRecords();
+  std::optional<std::vector<std::uint32_t>> TakeStartRecords();
 
   xcb_connection_t* m_connection = nullptr;
   xcb_window_t m_root = 0;
@@ -103,6 +108,10 @@ class X11Platform : public Platform {
   std::set<xcb_window_t> m_ownWindows;
   UINT m_uErrorMode = 0;
   std::string m_programFolder;
+  // At most this many 32-bit values of the record are read; past half of it, it is pruned.
+  static constexpr std::uint32_t kMostStartRecordCards = 1536;
+  xcb_get_property_cookie_t m_startRecordsCookie{};
+  bool m_startRecordsAsked = false;
 };
 
 }  // namespace tobrin

@@ -27,6 +27,8 @@ Atoms InternAtoms(xcb_connection_t* connection, const char* extraName, xcb_atom_
       "_NET_WM_STATE_MODAL",
       "_NET_WM_WINDOW_TYPE",
       "_NET_WM_WINDOW_TYPE_DIALOG",
+      // On the root window: the record of the programs tobrin started (start_chain.h).
+      "_TOBRIN_STARTS",
       // Test hooks: what a box shows, for programs that look at it from outside (the end-to-end
       // tests read the text, the icon and where OK is from them).
       "_TOBRIN_MESSAGE_TEXT",

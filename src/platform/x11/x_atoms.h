@@ -23,6 +23,7 @@ struct Atoms {
   xcb_atom_t NET_WM_STATE_MODAL;
   xcb_atom_t NET_WM_WINDOW_TYPE;
   xcb_atom_t NET_WM_WINDOW_TYPE_DIALOG;
+  xcb_atom_t TOBRIN_STARTS;
   xcb_atom_t TOBRIN_MESSAGE_TEXT;
   xcb_atom_t TOBRIN_MESSAGE_ICON;
   xcb_atom_t TOBRIN_MESSAGE_BUTTON;

@@ -271,8 +271,10 @@ TEST_F(X11EndToEndTest, ShellSyntaxInTheCommandIsPassedLiterallyAndRunsNothingEl
 class ChainTest : public X11EndToEndTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
-  Configure(std::string(GetParam()) + " \"echo started >> starts.log; exec " +
-            X11Harness::Tobrin() + "\"");
+  std::string wrapper = GetParam();
+  const std::string::size_type display = wrapper.find("{display}");
+  if (display != std::string::npos) wrapper.replace(display, 9, std::getenv("DISPLAY"));
+  Configure(wrapper + " \"echo started >> starts.log; exec " + X11Harness::Tobrin() + "\"");
   m_folder.Expect("starts.log");
   auto tobrin = StartTobrin();
   ExpectExitsWithZero(*tobrin);
@@ -301,11 +303,86 @@ TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
   EXPECT_EQ(starts, 1) << "the second tobrin started another";
 }
 
+// The third clears the environment, and with it the mark tobrin gives the programs it starts:
+// the record tobrin leaves on the display ends the chain.
+const char* const kWrapperNames[] = {"Env", "Shell", "EnvClearingAll"};
 INSTANTIATE_TEST_SUITE_P(Wrappers, ChainTest,
-                         ::testing::Values("/usr/bin/env /bin/sh -c", "/bin/sh -c"),
+                         ::testing::Values("/usr/bin/env /bin/sh -c", "/bin/sh -c",
+                                           "/usr/bin/env -i DISPLAY={display} /bin/sh -c"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.index == 0 ? "Env" : "Shell");
+                           return std::string(kWrapperNames[info.index]);
                          });
+
+// Two folders whose commands start tobrin in each other: the chain ends by its eighth tobrin
+// (or sooner, when a tobrin finds the one before it still running), with at most one box.
+TEST_F(X11EndToEndTest, AChainBetweenTwoFoldersEndsByItsEighthTobrin) {
+  Folder other;
+  Folder logs;
+  const std::string log = logs.Path() + "/starts.log";
+  const auto command = [&](const std::string& to) {
+    return "/bin/sh -c \"echo started >> '" + log + "'; cd '" + to + "' && exec " +
+           X11Harness::Tobrin() + "\"";
+  };
+  Configure(command(other.Path()));
+  other.Write("tobrin.ini", Ini("[Bonus]\nCommand=" + command(m_folder.Path()) + "\n"));
+  const auto starts = [&] {
+    std::ifstream stream(log);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(stream, line);) ++lines;
+    return lines;
+  };
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+  // Until a box shows, or no tobrin has started anything for three seconds.
+  std::size_t seen = 0;
+  auto quietSince = std::chrono::steady_clock::now();
+  probe().PumpUntil(
+      [&] {
+        if (starts() != seen) {
+          seen = starts();
+          quietSince = std::chrono::steady_clock::now();
+        }
+        return !probe().Boxes().empty() ||
+               std::chrono::steady_clock::now() - quietSince > std::chrono::seconds(3);
+      },
+      kTimeoutMs);
+  // Whatever happened, the chain stops once the commands start something else.
+  Configure("/bin/true");
+  other.Write("tobrin.ini", Ini("[Bonus]\nCommand=/bin/true\n"));
+  const std::vector<Window> boxes = probe().Boxes();
+  if (!boxes.empty()) {
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(harness().ReadBox(boxes[0]).text, kBadFormatText);
+    harness().Close(boxes[0], Press::Return);
+    ASSERT_TRUE(probe().PumpUntil([&] { return probe().Boxes().empty(); }, kTimeoutMs));
+  }
+  EXPECT_GE(starts(), 1u);
+  EXPECT_LE(starts(), 8u) << "the chain went on";
+}
+
+// A program that tobrin started, and that starts the product again some time later (a resident
+// one, say) in the same folder, is no chain: the later tobrin starts its command.
+TEST_F(X11EndToEndTest, AProgramThatStartsTobrinAgainLaterInTheSameFolderIsNoChain) {
+  Configure(
+      "/bin/sh -c \"echo started >> starts.log; [ -e again ] || { touch again; sleep 1.5; "
+      "exec " +
+      X11Harness::Tobrin() + "; }\"");
+  m_folder.Expect("starts.log");
+  m_folder.Expect("again");
+  auto tobrin = StartTobrin();
+  ExpectExitsWithZero(*tobrin);
+  const auto starts = [&] {
+    std::ifstream stream(m_folder.PathOf("starts.log"));
+    std::size_t lines = 0;
+    for (std::string line; std::getline(stream, line);) ++lines;
+    return lines;
+  };
+  EXPECT_TRUE(probe().PumpUntil([&] { return starts() == 2; }, kTimeoutMs))
+      << "the later tobrin started nothing";
+  EXPECT_FALSE(probe().PumpUntil([&] { return !probe().Boxes().empty(); }, 1000))
+      << "the later tobrin showed a box";
+  EXPECT_EQ(starts(), 2u);
+}
 
 TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
   if (!probe().WindowManagerRunning()) GTEST_SKIP() << "minimizing needs a window manager";
