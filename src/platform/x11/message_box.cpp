@@ -40,11 +40,16 @@ constexpr int kMinWidth = 220;
 // How long the box waits for the server to show it; a window manager that never maps it does
 // not keep the run waiting for ever, the user can still answer it once it appears.
 constexpr int kMapDeadlineMs = 5000;
+// Until the box has been shown once, it asks again this often: a window manager that hung and
+// was replaced lost the first request, and its successor only takes in windows already shown.
+constexpr int kMapAgainMs = 1000;
 // The resolution text is drawn at: the desktop's Xft.dpi within sane bounds, 96 without one. A
 // resource of 60000 would ask for glyphs larger than the X server can draw.
 constexpr double kDefaultDpi = 96;
 constexpr double kMinDpi = 48;
 constexpr double kMaxDpi = 384;
+// A box too large for its monitor is drawn smaller, in steps of this much, down to kMinDpi.
+constexpr double kShrinkStep = 0.8;
 
 struct Rgb {
   unsigned short r, g, b;
@@ -101,7 +106,11 @@ class Box {
   void Draw();
   void DrawIcon(int x, int y);
   bool OnButton(int x, int y) const;
-  bool OpenXftFont();
+  double DesktopDpi() const;
+  bool OpenXftFont(double dpi);
+  void OpenXftFontThatFits(const ScreenArea& monitor);
+  void MapAgainUntilShown(std::chrono::steady_clock::time_point& next);
+  void TakeFocus();
   int Ascent() const;
   int Descent() const;
   int TextWidth(const std::string& utf8) const;
@@ -141,7 +150,8 @@ class Box {
   std::vector<unsigned long> m_allocatedPixels;
   bool m_pressed = false;
   KeySym m_keyDown = NoSymbol;  // the key that pressed OK, closing it when let go
-  bool m_gone = false;          // destroyed by another client
+  bool m_gone = false;          // destroyed by another client, or its connection closed
+  bool m_shown = false;         // mapped at least once
   const char* m_failure = "";
 };
 
@@ -184,25 +194,43 @@ void Box::AllocateColours() {
   }
 }
 
-bool Box::OpenXftFont() {
+// The resolution the desktop asks text to be drawn at: Xft.dpi times Xft.scale, within sane
+// bounds. A scale of 1000 would make a box of 16820x35357 pixels, and 3000 took 15 s and 1.4 GB
+// before one showed.
+double Box::DesktopDpi() const {
   double dpi = kDefaultDpi;
   if (const char* resource = XGetDefault(m_display, "Xft", "dpi")) {
     const double asked = std::strtod(resource, nullptr);
     if (asked > 0) dpi = std::clamp(asked, kMinDpi, kMaxDpi);
   }
-  const std::string dpiPart = ":dpi=" + std::to_string(static_cast<int>(dpi));
-  for (const char* name : {"DejaVu Sans:size=10", "sans-10"}) {
-    m_font = m_xft->FontOpenName(m_display, m_screen, (name + dpiPart).c_str());
-    if (m_font != nullptr) break;
+  if (const char* resource = XGetDefault(m_display, "Xft", "scale")) {
+    const double scale = std::strtod(resource, nullptr);
+    if (scale > 0 && std::isfinite(scale)) dpi = std::clamp(dpi * scale, kMinDpi, kMaxDpi);
   }
-  if (m_font == nullptr) return false;
-  XRenderColor text{static_cast<unsigned short>(kRgb[kText].r * 257),
-                    static_cast<unsigned short>(kRgb[kText].g * 257),
-                    static_cast<unsigned short>(kRgb[kText].b * 257), 0xFFFF};
-  m_textColorAllocated =
-      m_xft->ColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
-                             DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
-  return m_textColorAllocated;
+  return dpi;
+}
+
+// The font at this resolution; the scale is given too, so that Xft does not apply the
+// resource's unbounded one again.
+bool Box::OpenXftFont(double dpi) {
+  const std::string at = ":dpi=" + std::to_string(static_cast<int>(dpi)) + ":scale=1";
+  for (const char* name : {"DejaVu Sans:size=10", "sans-10"}) {
+    m_font = m_xft->FontOpenName(m_display, m_screen, (name + at).c_str());
+    if (m_font != nullptr) return true;
+  }
+  return false;
+}
+
+// The desktop's resolution, or a smaller one where the box would not fit its monitor. Without
+// any font m_font stays null, and the core font is used.
+void Box::OpenXftFontThatFits(const ScreenArea& monitor) {
+  for (double dpi = DesktopDpi();; dpi = std::max(kMinDpi, dpi * kShrinkStep)) {
+    if (!OpenXftFont(dpi)) return;
+    Layout();
+    if ((m_width <= monitor.width && m_height <= monitor.height) || dpi <= kMinDpi) return;
+    m_xft->FontClose(m_display, m_font);
+    m_font = nullptr;
+  }
 }
 
 bool Box::Open(const char* displayName) {
@@ -213,13 +241,36 @@ bool Box::Open(const char* displayName) {
     m_failure = "no second connection to the X display could be opened for it";
     return false;
   }
+  // A connection closed under the box (xkill on it, say) ends the box as if it was closed,
+  // instead of Xlib ending the whole program: tobrin's own connection may be alive, and its
+  // notice is still to come.
+  XSetIOErrorHandler([](Display*) { return 0; });
+  XSetIOErrorExitHandler(
+      m_display, [](Display*, void* box) { static_cast<Box*>(box)->m_gone = true; }, this);
   m_errors.emplace(m_display);
   m_screen = DefaultScreen(m_display);
   m_atoms = InternAtoms(XGetXCBConnection(m_display));
+  // Centred on the monitor the user is at: where the pointer is.
+  const ScreenArea screen{0, 0, DisplayWidth(m_display, m_screen),
+                          DisplayHeight(m_display, m_screen)};
+  ScreenArea monitor =
+      MonitorUnderPointer(XGetXCBConnection(m_display),
+                          static_cast<xcb_window_t>(RootWindow(m_display, m_screen)), screen);
+  monitor.width = std::min(monitor.width, screen.width);
+  monitor.height = std::min(monitor.height, screen.height);
   // Xft draws the text where it can be loaded and finds a font; otherwise the core font does,
   // so that the user is told all the same.
   m_xft = XftLibrary::Get();
-  if (m_xft != nullptr && !OpenXftFont()) {
+  if (m_xft != nullptr) OpenXftFontThatFits(monitor);
+  if (m_font != nullptr) {
+    XRenderColor text{static_cast<unsigned short>(kRgb[kText].r * 257),
+                      static_cast<unsigned short>(kRgb[kText].g * 257),
+                      static_cast<unsigned short>(kRgb[kText].b * 257), 0xFFFF};
+    m_textColorAllocated =
+        m_xft->ColorAllocValue(m_display, DefaultVisual(m_display, m_screen),
+                               DefaultColormap(m_display, m_screen), &text, &m_textColor) != 0;
+  }
+  if (m_font == nullptr || !m_textColorAllocated) {
     if (m_font != nullptr) m_xft->FontClose(m_display, m_font);
     m_font = nullptr;
     m_xft = nullptr;
@@ -242,15 +293,8 @@ bool Box::Open(const char* displayName) {
   attributes.background_pixel = Pixel(kFace);
   attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                           ButtonReleaseMask | StructureNotifyMask;
-  // Centred on the monitor the user is at: where the pointer is.
-  const ScreenArea screen{0, 0, DisplayWidth(m_display, m_screen),
-                          DisplayHeight(m_display, m_screen)};
-  const ScreenArea monitor =
-      MonitorUnderPointer(XGetXCBConnection(m_display),
-                          static_cast<xcb_window_t>(RootWindow(m_display, m_screen)), screen);
-  m_window = XCreateWindow(m_display, RootWindow(m_display, m_screen),
-                           monitor.x + std::max(0, (monitor.width - m_width) / 2),
-                           monitor.y + std::max(0, (monitor.height - m_height) / 2),
+  const ScreenArea at = PlaceOnMonitor(monitor, screen, m_width, m_height);
+  m_window = XCreateWindow(m_display, RootWindow(m_display, m_screen), at.x, at.y,
                            static_cast<unsigned>(m_width), static_cast<unsigned>(m_height), 0,
                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
                            &attributes);
@@ -370,15 +414,20 @@ void Box::Map() {
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapDeadlineMs);
   for (;;) {
     XEvent event;
-    if (XCheckTypedWindowEvent(m_display, m_window, MapNotify, &event)) break;
-    if (XCheckTypedWindowEvent(m_display, m_window, DestroyNotify, &event)) {
-      m_gone = true;
-      return;
+    if (XCheckTypedWindowEvent(m_display, m_window, MapNotify, &event)) {
+      m_shown = true;
+      break;
     }
+    if (XCheckTypedWindowEvent(m_display, m_window, DestroyNotify, &event)) m_gone = true;
+    if (m_gone) return;
     if (!WaitReadable(ConnectionNumber(m_display), deadline)) break;
   }
 
-  // Take the focus: with no window manager nobody else gives it; a window manager is asked.
+  TakeFocus();
+}
+
+void Box::TakeFocus() {
+  // With no window manager nobody else gives it; a window manager is asked.
   XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
   XEvent activate{};
   activate.xclient.type = ClientMessage;
@@ -475,12 +524,36 @@ bool Box::OnButton(int x, int y) const {
          y < m_buttonY + m_buttonHeight;
 }
 
+void Box::MapAgainUntilShown(std::chrono::steady_clock::time_point& next) {
+  if (m_shown || std::chrono::steady_clock::now() < next) return;
+  XMapRaised(m_display, m_window);
+  XFlush(m_display);
+  next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapAgainMs);
+}
+
 void Box::Run() {
+  auto mapAgain = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapAgainMs);
   while (!m_gone) {
+    // Events are read only once they are there: on a connection closed under the box Xlib
+    // reports the error (m_gone) instead of handing out an event.
+    if (XPending(m_display) == 0) {
+      if (m_gone) return;
+      MapAgainUntilShown(mapAgain);
+      WaitReadable(ConnectionNumber(m_display),
+                   m_shown ? std::chrono::steady_clock::now() + std::chrono::hours(1) : mapAgain);
+      continue;
+    }
     XEvent event;
     XNextEvent(m_display, &event);
     if (Destroyed(event)) return;
     switch (event.type) {
+      case MapNotify:
+        // Shown late (after the wait in Map): the focus it could not take then.
+        if (!m_shown) {
+          m_shown = true;
+          TakeFocus();
+        }
+        break;
       case Expose:
         if (event.xexpose.count == 0) Draw();
         break;

@@ -131,6 +131,14 @@ bool X11Platform::Open() {
   return true;
 }
 
+bool X11Platform::Reopen() {
+  m_startRecordsAsked = false;
+  xcb_disconnect(m_connection);
+  m_connection = nullptr;
+  // The atoms are the server's, the same on any connection.
+  return Open();
+}
+
 void X11Platform::Close() {
   if (m_connection == nullptr) return;
   // One round trip: the server has read everything sent before the connection goes, the
@@ -645,10 +653,21 @@ BOOL X11Platform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam
   }
   // Scanned now, afresh: a window made, shown or framed while a box was open gets the notice
   // too. A window that vanishes on the way does not fail a broadcast; its error is never read.
-  for (const x11::ClientWindow& client :
-       x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), x11::kNoDetail)) {
-    xcb_send_event(m_connection, 0, client.window, XCB_EVENT_MASK_NO_EVENT,
-                   MakeClientMessage(event, client.window, Msg, wParam, lParamBits));
+  // A connection the server closed meanwhile (xkill on the hidden window) is opened again once:
+  // the notice is the caller's sign to go on.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    for (const x11::ClientWindow& client :
+         x11::ScanTopLevelClients(m_connection, m_root, GetAtoms(), x11::kNoDetail)) {
+      xcb_send_event(m_connection, 0, client.window, XCB_EVENT_MASK_NO_EVENT,
+                     MakeClientMessage(event, client.window, Msg, wParam, lParamBits));
+    }
+    if (xcb_flush(m_connection) > 0 && xcb_connection_has_error(m_connection) == 0) break;
+    if (attempt > 0 || !Reopen()) {
+      std::fprintf(stderr,
+                   "tobrin: the notice could not be sent: the connection to the X display was "
+                   "closed\n");
+      return FALSE;
+    }
   }
   xcb_flush(m_connection);
   return TRUE;

@@ -93,6 +93,8 @@ class X11Platform : public Platform {
   // taken (empty when none; nothing when it could not be read or is not ours) when a command is
   // started.
   void AskForStartRecords();
+  // A new connection in place of one the server closed; false when none can be opened.
+  bool Reopen();
   std::optional<std::vector<std::uint32_t>> TakeStartRecords();
 
   xcb_connection_t* m_connection = nullptr;

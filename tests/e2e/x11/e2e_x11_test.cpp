@@ -754,6 +754,111 @@ TEST_F(X11EndToEndTest, EverySizeOfTheBoxFollowsXftDpi) {
   }
 }
 
+// However large Xft.scale makes the text, the box fits the screen: the resolution is bounded as
+// Xft.dpi is, and a box still too large for its monitor is drawn smaller.
+TEST_F(X11EndToEndTest, TheBoxFitsTheScreenWhateverXftScaleAsks) {
+  Display* display = probe().display();
+  const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+  const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+  for (const char* resources :
+       {"Xft.scale:\t1000\n", "Xft.scale:\t3000\n", "Xft.dpi:\t384\nXft.scale:\t4\n"}) {
+    SCOPED_TRACE(resources);
+    RootResources set(display, resources);
+    auto tobrin = StartTobrin();  // no configuration: the missing-command box
+    const Window box = static_cast<Window>(WaitForBox(*tobrin));
+    ASSERT_NE(box, 0u) << "no box was shown";
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, box, &attributes);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, box, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + attributes.width, screenWidth) << "width " << attributes.width;
+    EXPECT_LE(y + attributes.height, screenHeight) << "height " << attributes.height;
+    const BoxReport report = probe().ReadBox(box);
+    EXPECT_EQ(report.text, kMissingText);
+    EXPECT_LE(report.buttonX + report.buttonWidth, attributes.width);
+    EXPECT_LE(report.buttonY + report.buttonHeight, attributes.height);
+    harness().Close(box, Press::Click);
+    ExpectExitsWithZero(*tobrin);
+  }
+}
+
+// The box's connection, or tobrin's own, closed by the server (xkill) while the box is up: the
+// run ends as for a closed box, with status 0 and the notice, sent on a new connection where
+// tobrin's own was closed.
+TEST_F(X11EndToEndTest, AConnectionClosedByTheServerStillEndsTheRunWithTheNotice) {
+  probe().Listen(kNoticeName);
+  long data = 0;
+  for (const bool killTheBox : {true, false}) {
+    SCOPED_TRACE(killTheBox ? "the box's connection" : "tobrin's own connection");
+    auto tobrin = StartTobrin(NoticeArguments(++data));  // no configuration: a box
+    const Window box = static_cast<Window>(WaitForBox(*tobrin));
+    ASSERT_NE(box, 0u);
+    if (killTheBox) {
+      XKillClient(probe().display(), box);
+    } else {
+      const std::vector<Window> hidden = probe().WindowsTitled("Free Bonus");
+      ASSERT_EQ(hidden.size(), 1u);
+      XKillClient(probe().display(), hidden[0]);
+      XSync(probe().display(), False);
+      harness().Close(box, Press::Click);
+    }
+    XSync(probe().display(), False);
+    ExpectExitsWithZero(*tobrin);
+    probe().PumpUntil([&] { return probe().Notices().size() == static_cast<std::size_t>(data); },
+                      kTimeoutMs);
+    ASSERT_EQ(probe().Notices().size(), static_cast<std::size_t>(data));
+    EXPECT_EQ(probe().Notices().back().lParam, data);
+  }
+}
+
+// A window manager that hangs while the box asks to be shown, and is then replaced: the request
+// went to the hung one and is lost, and the next one takes in only windows already shown. The
+// box asks again until it is shown. Two clients of the test stand in for the window managers.
+TEST_F(X11EndToEndTest, ABoxWhoseRequestAHungWindowManagerLostIsShownByTheNextOne) {
+  if (probe().WindowManagerRunning()) GTEST_SKIP() << "the test's clients are the window managers";
+  Display* hung = XOpenDisplay(nullptr);
+  ASSERT_NE(hung, nullptr);
+  XSelectInput(hung, DefaultRootWindow(hung), SubstructureRedirectMask);
+  XSync(hung, False);
+  auto tobrin = StartTobrin();  // no configuration: the missing-command box
+  Window box = 0;
+  probe().PumpUntil(
+      [&] {
+        while (XPending(hung) > 0) {
+          XEvent event;
+          XNextEvent(hung, &event);
+          if (event.type == MapRequest) box = event.xmaprequest.window;
+        }
+        return box != 0;
+      },
+      kTimeoutMs);
+  ASSERT_NE(box, 0u) << "the box never asked to be shown";
+  XCloseDisplay(hung);
+  Display* next = XOpenDisplay(nullptr);
+  ASSERT_NE(next, nullptr);
+  XSelectInput(next, DefaultRootWindow(next), SubstructureRedirectMask);
+  XSync(next, False);
+  const bool shown = probe().PumpUntil(
+      [&] {
+        while (XPending(next) > 0) {
+          XEvent event;
+          XNextEvent(next, &event);
+          if (event.type == MapRequest) XMapWindow(next, event.xmaprequest.window);
+        }
+        XFlush(next);
+        return probe().IsMapped(box);
+      },
+      kTimeoutMs);
+  EXPECT_TRUE(shown) << "the box was never shown";
+  XCloseDisplay(next);
+  if (shown) harness().Close(box, Press::Click);
+  ExpectExitsWithZero(*tobrin);
+}
+
 // The box answers the release of the key that pressed OK, so that the release does not go to
 // the window that gets the focus next; a release alone (of a key pressed before the box took
 // the focus) answers nothing.
