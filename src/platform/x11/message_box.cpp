@@ -7,8 +7,12 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,24 @@ constexpr double kMinDpi = 48;
 constexpr double kMaxDpi = 384;
 // A box too large for its monitor is drawn smaller, in steps of this much, down to kMinDpi.
 constexpr double kShrinkStep = 0.8;
+// The address space Xft, fontconfig and FreeType take to open a font (measured: 2.4 MB mapped,
+// more while fontconfig parses its configuration), with room to spare. Under an address-space
+// limit that leaves less, fontconfig ran out of memory (or crashed in FcFontMatch) and took the
+// run and its notice with it: the box is then drawn with the core font.
+constexpr unsigned long long kXftAddressSpace = 16ull << 20;
+
+// The address space this process may still take, or ULLONG_MAX without a limit.
+unsigned long long AddressSpaceLeft() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return ULLONG_MAX;
+  unsigned long long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const unsigned long long used = pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+  return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+}
 
 struct Rgb {
   unsigned short r, g, b;
@@ -260,7 +282,7 @@ bool Box::Open(const char* displayName) {
   monitor.height = std::min(monitor.height, screen.height);
   // Xft draws the text where it can be loaded and finds a font; otherwise the core font does,
   // so that the user is told all the same.
-  m_xft = XftLibrary::Get();
+  if (AddressSpaceLeft() >= kXftAddressSpace) m_xft = XftLibrary::Get();
   if (m_xft != nullptr) OpenXftFontThatFits(monitor);
   if (m_font != nullptr) {
     XRenderColor text{static_cast<unsigned short>(kRgb[kText].r * 257),

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -1007,6 +1008,46 @@ constexpr bool kCanRunUnderResourceLimits = false;
 #else
 constexpr bool kCanRunUnderResourceLimits = true;
 #endif
+
+// Under an address-space limit just large enough to show a box, fontconfig ran out of memory
+// while it read its configuration (or crashed in FcFontMatch), and the run ended with status 1
+// and no notice. Whatever the limit, the run now either ends with status 0 and its notice (the
+// box drawn with the core font where Xft would not fit) or cannot start at all and says so.
+TEST_F(X11EndToEndTest, UnderAnyAddressSpaceLimitTheBoxRunEndsWithItsNoticeOrCannotStart) {
+  if (!kCanRunUnderResourceLimits) GTEST_SKIP() << "built with the sanitizers";
+  probe().Listen(kNoticeName);
+  const std::string errors = m_folder.Path() + ".stderr";
+  std::size_t notices = 0;
+  for (long limitKiB = 10000; limitKiB <= 16000; limitKiB += 500) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limitKiB));
+    std::vector<std::string> command{
+        "/bin/sh", "-c",
+        "ulimit -v " + std::to_string(limitKiB) + "; exec \"$0\" \"$@\" 2>'" + errors + "'",
+        X11Harness::Tobrin()};
+    for (const std::string& argument : NoticeArguments(limitKiB)) command.push_back(argument);
+    auto tobrin = StartCommand(command, m_folder.Path());  // no configuration: a box
+    probe().PumpUntil([&] { return !probe().Boxes().empty() || !tobrin->Running(); }, kTimeoutMs);
+    for (const Window box : probe().Boxes()) harness().Close(box, Press::Click);
+    ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs));
+    std::ifstream stream(errors);
+    const std::string said((std::istreambuf_iterator<char>(stream)),
+                           std::istreambuf_iterator<char>());
+    if (tobrin->ExitCode() == 0) {
+      ++notices;
+      probe().PumpUntil([&] { return probe().Notices().size() == notices; }, kTimeoutMs);
+      ASSERT_EQ(probe().Notices().size(), notices);
+      EXPECT_EQ(probe().Notices().back().lParam, limitKiB);
+    } else {
+      // Too little to connect to the display, or to load the program's libraries.
+      EXPECT_TRUE((tobrin->ExitCode() == 1 &&
+                   said.find("cannot open the X display") != std::string::npos) ||
+                  tobrin->ExitCode() == 127)
+          << "status " << tobrin->ExitCode() << ": " << said;
+    }
+  }
+  std::remove(errors.c_str());
+  EXPECT_GT(notices, 0u) << "no limit of the range let a box run end";
+}
 
 // Under a tight memory limit nothing ends tobrin with an abort: a huge tobrin.ini is read a
 // buffer at a time (its section lies beyond what is read, so the missing-command box shows), and
