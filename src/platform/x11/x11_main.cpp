@@ -67,5 +67,7 @@ int main(int argc, char** argv) {
     std::fputs("tobrin: out of memory: the run did not finish\n", stderr);
   }
   platform.Close();
+  // The display went away during the run (standard error said so).
+  if (platform.DisplayLost()) exitCode = 1;
   return exitCode;
 }

@@ -132,11 +132,33 @@ bool X11Platform::Open() {
 }
 
 bool X11Platform::Reopen() {
-  m_startRecordsAsked = false;
-  xcb_disconnect(m_connection);
+  xcb_connection_t* const closed = m_connection;
   m_connection = nullptr;
   // The atoms are the server's, the same on any connection.
-  return Open();
+  if (!Open()) {
+    // Kept: every request on it fails quietly, where none at all would crash.
+    m_connection = closed;
+    return false;
+  }
+  if (m_startRecordsAsked) xcb_discard_reply(closed, m_startRecordsCookie.sequence);
+  m_startRecordsAsked = false;
+  xcb_disconnect(closed);
+  return true;
+}
+
+void X11Platform::KeepDisplay() {
+  if (m_displayLost ||
+      TakeReply(m_connection, xcb_get_input_focus(m_connection), xcb_get_input_focus_reply)) {
+    return;
+  }
+  if (!Reopen()) SayDisplayLost("the run did not finish");
+}
+
+void X11Platform::SayDisplayLost(const char* what) {
+  if (!m_displayLost) {
+    std::fprintf(stderr, "tobrin: the connection to the X display was closed: %s\n", what);
+  }
+  m_displayLost = true;
 }
 
 void X11Platform::Close() {
@@ -615,7 +637,11 @@ int X11Platform::MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uT
   request.icon = (uType & MB_ICONERROR) != 0         ? x11::MessageBoxIcon::kError
                  : (uType & MB_ICONINFORMATION) != 0 ? x11::MessageBoxIcon::kInformation
                                                      : x11::MessageBoxIcon::kNone;
-  return x11::ShowMessageBox(m_programFolder, request) ? IDOK : 0;
+  const int answer = x11::ShowMessageBox(m_programFolder, request) ? IDOK : 0;
+  // A box ended by its connection closing (xkill on it) leaves tobrin's own as it was; one
+  // ended by the server going away does not.
+  KeepDisplay();
+  return answer;
 }
 
 UINT X11Platform::RegisterWindowMessageA(LPCSTR lpString) {
@@ -662,10 +688,8 @@ BOOL X11Platform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam
                      MakeClientMessage(event, client.window, Msg, wParam, lParamBits));
     }
     if (xcb_flush(m_connection) > 0 && xcb_connection_has_error(m_connection) == 0) break;
-    if (attempt > 0 || !Reopen()) {
-      std::fprintf(stderr,
-                   "tobrin: the notice could not be sent: the connection to the X display was "
-                   "closed\n");
+    if (attempt > 0 || m_displayLost || !Reopen()) {
+      SayDisplayLost("the notice could not be sent");
       return FALSE;
     }
   }

@@ -38,6 +38,8 @@ class X11Platform : public Platform {
   bool Open();
   // Makes sure the server has everything sent so far, then disconnects.
   void Close();
+  // Whether the display went away for good (standard error said so): the run did not finish.
+  bool DisplayLost() const { return m_displayLost; }
 
   // Test hooks: the contract suite looks for the box on the binding's own connection.
   xcb_connection_t* Connection() const { return m_connection; }
@@ -95,6 +97,10 @@ class X11Platform : public Platform {
   void AskForStartRecords();
   // A new connection in place of one the server closed; false when none can be opened.
   bool Reopen();
+  // After a box: a connection the server closed meanwhile is opened again; where the display
+  // has gone, standard error says so.
+  void KeepDisplay();
+  void SayDisplayLost(const char* what);
   std::optional<std::vector<std::uint32_t>> TakeStartRecords();
 
   xcb_connection_t* m_connection = nullptr;
@@ -114,6 +120,7 @@ class X11Platform : public Platform {
   static constexpr std::uint32_t kMostStartRecordCards = 1536;
   xcb_get_property_cookie_t m_startRecordsCookie{};
   bool m_startRecordsAsked = false;
+  bool m_displayLost = false;
 };
 
 }  // namespace tobrin
