@@ -138,7 +138,8 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
 }
 
 unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder,
-                          const std::optional<ChainLink>& fromDisplay, ChainStart* started) {
+                          const std::optional<ChainLink>& fromDisplay, ChainStart* started,
+                          const std::function<void(const ChainLink&)>& beforeStart) {
   std::vector<std::string> words = SplitCommandLine(commandLine);
   if (words.empty() || words[0].empty()) return kFileNotFound;
 
@@ -194,6 +195,7 @@ unsigned StartCommandLine(const std::string& commandLine, const std::string& pro
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
+  if (beforeStart) beforeStart(link);
   pid_t pid = 0;
   const int error =
       posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environment.data());

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +25,14 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // Returns a value above 31 on success and, as WinExec does, 2 when the program is not found,
 // 3 when a folder on its path is missing, 11 when it is no program (not executable, a directory,
 // a bad format) and 0 when memory or processes ran out.
+// beforeStart, when given, is called with that link just before the program is started.
 struct ChainStart {
   pid_t pid = 0;
   ChainLink link;
 };
 unsigned StartCommandLine(const std::string& commandLine, const std::string& programFolder,
                           const std::optional<ChainLink>& fromDisplay = std::nullopt,
-                          ChainStart* started = nullptr);
+                          ChainStart* started = nullptr,
+                          const std::function<void(const ChainLink&)>& beforeStart = nullptr);
 
 }  // namespace tobrin::x11

@@ -259,25 +259,34 @@ UINT X11Platform::WinExec(LPCSTR lpCmdLine, UINT) {
   const std::uint32_t host = x11::HostNumber();
   const std::optional<x11::ChainLink> fromDisplay =
       x11::FindLink(records, host, x11::OwnLineage(), x11::NowMs());
+  // Each start is recorded twice, each record sent at once: under this process's own id before
+  // the program starts (its programs find it among their ancestors while this one runs), and
+  // under the program's id after (for when this one has ended). However the two processes are
+  // scheduled, a tobrin the program starts finds one of them.
+  bool pruned = false;
+  const auto record = [&](pid_t pid, const x11::ChainLink& link) {
+    if (!m_atoms) return;
+    const std::vector<std::uint32_t> one = x11::RecordOf(host, pid, link);
+    if (pruned || (read && records.size() + 2 * one.size() <= kMostStartRecordCards / 2)) {
+      ReplaceProperty(m_connection, m_root, m_atoms->TOBRIN_STARTS, XCB_ATOM_CARDINAL, 32,
+                      static_cast<std::uint32_t>(one.size()), one.data(), XCB_PROP_MODE_APPEND);
+    } else {
+      // Grown long (or not ours, or not read): only the records young enough to matter are
+      // kept. A start another tobrin records in the meantime may be lost; its chain then ends
+      // a link later.
+      records = x11::YoungRecords(records, link.startedMs);
+      records.insert(records.end(), one.begin(), one.end());
+      ReplaceProperty(m_connection, m_root, m_atoms->TOBRIN_STARTS, XCB_ATOM_CARDINAL, 32,
+                      static_cast<std::uint32_t>(records.size()), records.data());
+      pruned = true;
+    }
+    xcb_flush(m_connection);
+  };
   x11::ChainStart started;
-  const UINT result = x11::StartCommandLine(lpCmdLine != nullptr ? lpCmdLine : "", m_programFolder,
-                                            fromDisplay, &started);
-  if (result <= 31 || !m_atoms) return result;
-  const std::vector<std::uint32_t> record = x11::RecordOf(host, started.pid, started.link);
-  if (read && records.size() + record.size() <= kMostStartRecordCards / 2) {
-    ReplaceProperty(m_connection, m_root, m_atoms->TOBRIN_STARTS, XCB_ATOM_CARDINAL, 32,
-                    static_cast<std::uint32_t>(record.size()), record.data(), XCB_PROP_MODE_APPEND);
-  } else {
-    // Grown long (or not ours, or not read): only the records young enough to matter are
-    // kept. A start another tobrin records in the meantime may be lost; its chain then ends a
-    // link later.
-    records = x11::YoungRecords(records, started.link.startedMs);
-    records.insert(records.end(), record.begin(), record.end());
-    ReplaceProperty(m_connection, m_root, m_atoms->TOBRIN_STARTS, XCB_ATOM_CARDINAL, 32,
-                    static_cast<std::uint32_t>(records.size()), records.data());
-  }
-  // Now, before the started program can start a tobrin that looks for it.
-  xcb_flush(m_connection);
+  const UINT result = x11::StartCommandLine(
+      lpCmdLine != nullptr ? lpCmdLine : "", m_programFolder, fromDisplay, &started,
+      [&](const x11::ChainLink& link) { record(::getpid(), link); });
+  if (result > 31) record(started.pid, started.link);
   return result;
 }
 
