@@ -582,8 +582,18 @@ BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
         WindowManagerSupports(atoms.NET_WM_DESKTOP)) {
       // A window on another desktop comes to the user's, rather than the user to it: the user
       // is at the product that started this program. Many window managers would otherwise
-      // only flag it as wanting attention.
+      // only flag it as wanting attention. Activation is asked once the window manager has
+      // moved it (or a second has passed): asked at once, a busy icewm took the user to the
+      // window's desktop instead.
+      const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
       AskWindowManager(window, atoms.NET_WM_DESKTOP, *current, kFromPager);
+      xcb_flush(m_connection);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      while (x11::CardinalProperty(m_connection, window, atoms.NET_WM_DESKTOP, XCB_ATOM_CARDINAL) !=
+                 std::vector<std::uint32_t>{*current} &&
+             WaitForEvent(deadline)) {
+      }
     }
     // It also brings back a window that is minimized.
     AskWindowManager(window, atoms.NET_ACTIVE_WINDOW, kFromPager, XCB_CURRENT_TIME);
