@@ -41,9 +41,6 @@ constexpr int kGap = 14;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kMinWidth = 220;
-// How long the box waits for the server to show it; a window manager that never maps it does
-// not keep the run waiting for ever, the user can still answer it once it appears.
-constexpr int kMapDeadlineMs = 5000;
 // Until the box has been shown once, it asks again this often: a window manager that hung and
 // was replaced lost the first request, and its successor only takes in windows already shown.
 constexpr int kMapAgainMs = 1000;
@@ -275,11 +272,10 @@ bool Box::Open(const char* displayName) {
   // Centred on the monitor the user is at: where the pointer is.
   const ScreenArea screen{0, 0, DisplayWidth(m_display, m_screen),
                           DisplayHeight(m_display, m_screen)};
-  ScreenArea monitor =
+  const ScreenArea monitor = OnScreen(
       MonitorUnderPointer(XGetXCBConnection(m_display),
-                          static_cast<xcb_window_t>(RootWindow(m_display, m_screen)), screen);
-  monitor.width = std::min(monitor.width, screen.width);
-  monitor.height = std::min(monitor.height, screen.height);
+                          static_cast<xcb_window_t>(RootWindow(m_display, m_screen)), screen),
+      screen);
   // Xft draws the text where it can be loaded and finds a font; otherwise the core font does,
   // so that the user is told all the same.
   if (AddressSpaceLeft() >= kXftAddressSpace) m_xft = XftLibrary::Get();
@@ -429,23 +425,10 @@ bool Box::Destroyed(const XEvent& event) const {
   return event.type == DestroyNotify && event.xdestroywindow.window == m_window;
 }
 
+// Shown, and given the focus, once the server says so: Run takes the MapNotify.
 void Box::Map() {
   XMapRaised(m_display, m_window);
   XFlush(m_display);
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapDeadlineMs);
-  for (;;) {
-    XEvent event;
-    if (XCheckTypedWindowEvent(m_display, m_window, MapNotify, &event)) {
-      m_shown = true;
-      break;
-    }
-    if (XCheckTypedWindowEvent(m_display, m_window, DestroyNotify, &event)) m_gone = true;
-    if (m_gone) return;
-    if (!WaitReadable(ConnectionNumber(m_display), deadline)) break;
-  }
-
-  TakeFocus();
 }
 
 void Box::TakeFocus() {
@@ -570,7 +553,7 @@ void Box::Run() {
     if (Destroyed(event)) return;
     switch (event.type) {
       case MapNotify:
-        // Shown late (after the wait in Map): the focus it could not take then.
+        // The focus, the first time it is shown (not when the user shows it again).
         if (!m_shown) {
           m_shown = true;
           TakeFocus();

@@ -71,23 +71,25 @@ ScreenArea MonitorUnderPointer(xcb_connection_t* connection, xcb_window_t root,
   return screen;
 }
 
-ScreenArea PlaceOnMonitor(const ScreenArea& monitor, const ScreenArea& screen, int width,
-                          int height) {
+ScreenArea OnScreen(const ScreenArea& monitor, const ScreenArea& screen) {
   // In 64 bits: a monitor may be declared 65535 pixels wide at 32767.
-  const auto clampTo = [](long long value, long long low, long long high) {
-    return static_cast<int>(std::clamp(value, low, std::max(low, high)));
-  };
   const long long left = std::max<long long>(monitor.x, screen.x);
   const long long top = std::max<long long>(monitor.y, screen.y);
   const long long right =
       std::min<long long>(0LL + monitor.x + monitor.width, 0LL + screen.x + screen.width);
   const long long bottom =
       std::min<long long>(0LL + monitor.y + monitor.height, 0LL + screen.y + screen.height);
-  ScreenArea area = screen;
-  if (right > left && bottom > top) {
-    area = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-            static_cast<int>(bottom - top)};
-  }
+  if (right <= left || bottom <= top) return screen;
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+          static_cast<int>(bottom - top)};
+}
+
+ScreenArea PlaceOnMonitor(const ScreenArea& monitor, const ScreenArea& screen, int width,
+                          int height) {
+  const auto clampTo = [](long long value, long long low, long long high) {
+    return static_cast<int>(std::clamp(value, low, std::max(low, high)));
+  };
+  const ScreenArea area = OnScreen(monitor, screen);
   ScreenArea placed;
   placed.x = clampTo(area.x + (0LL + area.width - width) / 2, screen.x,
                      0LL + screen.x + screen.width - width);

@@ -18,9 +18,12 @@ struct ScreenArea {
 ScreenArea MonitorUnderPointer(xcb_connection_t* connection, xcb_window_t root,
                                const ScreenArea& screen);
 
-// Where a box of this size goes: centred on the part of the monitor that lies on the screen (a
-// monitor may be declared larger than the screen, or beside it), and never past the screen's
-// edges. Only x and y of the result are set.
+// The part of the monitor that lies on the screen (a monitor may be declared larger than the
+// screen, or beside it); the whole screen where none does.
+ScreenArea OnScreen(const ScreenArea& monitor, const ScreenArea& screen);
+
+// Where a box of this size goes: centred on the part of the monitor that lies on the screen,
+// and never past the screen's edges. Only x and y of the result are set.
 ScreenArea PlaceOnMonitor(const ScreenArea& monitor, const ScreenArea& screen, int width,
                           int height);
 

@@ -132,6 +132,7 @@ bool X11Platform::Open() {
 }
 
 bool X11Platform::Reopen() {
+  DropStartRecords();
   xcb_connection_t* const closed = m_connection;
   m_connection = nullptr;
   // The atoms are the server's, the same on any connection.
@@ -140,10 +141,13 @@ bool X11Platform::Reopen() {
     m_connection = closed;
     return false;
   }
-  if (m_startRecordsAsked) xcb_discard_reply(closed, m_startRecordsCookie.sequence);
-  m_startRecordsAsked = false;
   xcb_disconnect(closed);
   return true;
+}
+
+void X11Platform::DropStartRecords() {
+  if (m_startRecordsAsked) xcb_discard_reply(m_connection, m_startRecordsCookie.sequence);
+  m_startRecordsAsked = false;
 }
 
 void X11Platform::KeepDisplay() {
@@ -165,8 +169,7 @@ void X11Platform::Close() {
   if (m_connection == nullptr) return;
   // One round trip: the server has read everything sent before the connection goes, the
   // notice among it. Without it the server may drop what it had not read yet.
-  if (m_startRecordsAsked) xcb_discard_reply(m_connection, m_startRecordsCookie.sequence);
-  m_startRecordsAsked = false;
+  DropStartRecords();
   if (xcb_connection_has_error(m_connection) == 0) {
     TakeReply(m_connection, xcb_get_input_focus(m_connection), xcb_get_input_focus_reply);
   }
@@ -542,14 +545,23 @@ bool X11Platform::Restore(xcb_window_t window) {
   }
   xcb_flush(m_connection);
   // A window manager shows it in its own time; wait a little so that what follows sees it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  for (;;) {
+  bool gone = false;
+  const bool done = WaitUntil([&] {
     const auto now = TakeReply(m_connection, xcb_get_window_attributes(m_connection, window),
                                xcb_get_window_attributes_reply);
-    if (now == nullptr) return false;
-    if (now->map_state == XCB_MAP_STATE_VIEWABLE && !IsIconic(AsHandle(window))) return true;
+    gone = now == nullptr;
+    return gone || (now->map_state == XCB_MAP_STATE_VIEWABLE && !IsIconic(AsHandle(window)));
+  });
+  return done && !gone;
+}
+
+template <class Done>
+bool X11Platform::WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!done()) {
     if (!WaitForEvent(deadline)) return false;
   }
+  return true;
 }
 
 bool X11Platform::WaitForEvent(std::chrono::steady_clock::time_point deadline) {
@@ -589,11 +601,10 @@ BOOL X11Platform::SetForegroundWindow(HWND hWnd) {
       xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
       AskWindowManager(window, atoms.NET_WM_DESKTOP, *current, kFromPager);
       xcb_flush(m_connection);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-      while (x11::CardinalProperty(m_connection, window, atoms.NET_WM_DESKTOP, XCB_ATOM_CARDINAL) !=
-                 std::vector<std::uint32_t>{*current} &&
-             WaitForEvent(deadline)) {
-      }
+      WaitUntil([&] {
+        return x11::CardinalProperty(m_connection, window, atoms.NET_WM_DESKTOP,
+                                     XCB_ATOM_CARDINAL) == std::vector<std::uint32_t>{*current};
+      });
     }
     // It also brings back a window that is minimized.
     AskWindowManager(window, atoms.NET_ACTIVE_WINDOW, kFromPager, XCB_CURRENT_TIME);
@@ -712,7 +723,6 @@ BOOL X11Platform::PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam
       return FALSE;
     }
   }
-  xcb_flush(m_connection);
   return TRUE;
 }
 

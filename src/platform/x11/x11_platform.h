@@ -91,10 +91,16 @@ class X11Platform : public Platform {
   bool Restore(xcb_window_t window);
   // Waits until an event arrives (and drops it) or the deadline passes; false at the deadline.
   bool WaitForEvent(std::chrono::steady_clock::time_point deadline);
+  // Asks done() again at each event this client is sent, for a second at most; whether it came
+  // true. What is waited for sends events here (the caller selects them).
+  template <class Done>
+  bool WaitUntil(Done done);
   // The root window's record of the programs tobrin started: asked once the atoms are known,
   // taken (empty when none; nothing when it could not be read or is not ours) when a command is
   // started.
   void AskForStartRecords();
+  // Leaves a record asked for and not taken to the connection, which drops its answer.
+  void DropStartRecords();
   // A new connection in place of one the server closed; false when none can be opened.
   bool Reopen();
   // After a box: a connection the server closed meanwhile is opened again; where the display

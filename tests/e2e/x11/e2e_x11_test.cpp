@@ -144,28 +144,44 @@ class PrivateXServer {
   int m_pid = 0;
 };
 
-// X resources on the root window (RESOURCE_MANAGER, where Xft.dpi is read) for the life of the
-// object; tobrin reads them when its box opens.
-class RootResources {
+// A property the test keeps on the root window for as long as the object lives.
+class PropertyOnRoot {
  public:
-  RootResources(Display* display, const std::string& resources)
-      : m_display(display), m_property(XInternAtom(display, "RESOURCE_MANAGER", False)) {
-    XChangeProperty(display, DefaultRootWindow(display), m_property, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(resources.data()),
-                    static_cast<int>(resources.size()));
+  PropertyOnRoot(Display* display, Atom property, Atom type, int format, const void* data,
+                 int items)
+      : m_display(display), m_property(property) {
+    XChangeProperty(display, DefaultRootWindow(display), property, type, format, PropModeReplace,
+                    static_cast<const unsigned char*>(data), items);
     XSync(display, False);
   }
-  ~RootResources() {
+  ~PropertyOnRoot() {
     XDeleteProperty(m_display, DefaultRootWindow(m_display), m_property);
     XSync(m_display, False);
   }
-  RootResources(const RootResources&) = delete;
-  RootResources& operator=(const RootResources&) = delete;
+  PropertyOnRoot(const PropertyOnRoot&) = delete;
+  PropertyOnRoot& operator=(const PropertyOnRoot&) = delete;
 
  private:
   Display* m_display;
   Atom m_property;
 };
+
+// X resources on the root window (RESOURCE_MANAGER, where Xft.dpi is read); tobrin reads them
+// when its box opens.
+class RootResources : public PropertyOnRoot {
+ public:
+  RootResources(Display* display, const std::string& resources)
+      : PropertyOnRoot(display, XInternAtom(display, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                       resources.data(), static_cast<int>(resources.size())) {}
+};
+
+// How many lines a file holds (0 when there is none).
+std::size_t LinesIn(const std::string& path) {
+  std::ifstream stream(path);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(stream, line);) ++lines;
+  return lines;
+}
 
 // Unmapped top-level windows of another client, each titled with the given number of bytes
 // (none: untitled). They live on a connection of their own: closing it destroys them all.
@@ -298,10 +314,7 @@ TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
     EXPECT_FALSE(probe().PumpUntil([&] { return !probe().Boxes().empty(); }, 1000))
         << "the user was told more than once";
   }
-  std::ifstream log(m_folder.PathOf("starts.log"));
-  int starts = 0;
-  for (std::string line; std::getline(log, line);) ++starts;
-  EXPECT_EQ(starts, 1) << "the second tobrin started another";
+  EXPECT_EQ(LinesIn(m_folder.PathOf("starts.log")), 1u) << "the second tobrin started another";
 }
 
 // The third clears the environment, and with it the mark tobrin gives the programs it starts:
@@ -326,12 +339,7 @@ TEST_F(X11EndToEndTest, AChainBetweenTwoFoldersEndsByItsEighthTobrin) {
   };
   Configure(command(other.Path()));
   other.Write("tobrin.ini", Ini("[Bonus]\nCommand=" + command(m_folder.Path()) + "\n"));
-  const auto starts = [&] {
-    std::ifstream stream(log);
-    std::size_t lines = 0;
-    for (std::string line; std::getline(stream, line);) ++lines;
-    return lines;
-  };
+  const auto starts = [&] { return LinesIn(log); };
   auto tobrin = StartTobrin();
   ExpectExitsWithZero(*tobrin);
   // Until a box shows, or no tobrin has started anything for three seconds.
@@ -372,12 +380,7 @@ TEST_F(X11EndToEndTest, AProgramThatStartsTobrinAgainLaterInTheSameFolderIsNoCha
   m_folder.Expect("again");
   auto tobrin = StartTobrin();
   ExpectExitsWithZero(*tobrin);
-  const auto starts = [&] {
-    std::ifstream stream(m_folder.PathOf("starts.log"));
-    std::size_t lines = 0;
-    for (std::string line; std::getline(stream, line);) ++lines;
-    return lines;
-  };
+  const auto starts = [&] { return LinesIn(m_folder.PathOf("starts.log")); };
   EXPECT_TRUE(probe().PumpUntil([&] { return starts() == 2; }, kTimeoutMs))
       << "the later tobrin started nothing";
   EXPECT_FALSE(probe().PumpUntil([&] { return !probe().Boxes().empty(); }, 1000))
@@ -433,27 +436,12 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   ExpectExitsWithZero(*first);
 }
 
-// A _NET_CLIENT_LIST that the test keeps on the root, where no window manager keeps one, for as
-// long as the object lives.
-class ClientListOnRoot {
+// A _NET_CLIENT_LIST that the test keeps on the root, where no window manager keeps one.
+class ClientListOnRoot : public PropertyOnRoot {
  public:
   ClientListOnRoot(Probe& probe, const std::vector<long>& windows)
-      : m_display(probe.display()), m_list(probe.atoms().NET_CLIENT_LIST) {
-    XChangeProperty(m_display, DefaultRootWindow(m_display), m_list, XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(windows.data()),
-                    static_cast<int>(windows.size()));
-    XSync(m_display, False);
-  }
-  ~ClientListOnRoot() {
-    XDeleteProperty(m_display, DefaultRootWindow(m_display), m_list);
-    XSync(m_display, False);
-  }
-  ClientListOnRoot(const ClientListOnRoot&) = delete;
-  ClientListOnRoot& operator=(const ClientListOnRoot&) = delete;
-
- private:
-  Display* m_display;
-  Atom m_list;
+      : PropertyOnRoot(probe.display(), probe.atoms().NET_CLIENT_LIST, XA_WINDOW, 32,
+                       windows.data(), static_cast<int>(windows.size())) {}
 };
 
 // A frame of a window manager's, as it stands between framing a client and listing it: a root
