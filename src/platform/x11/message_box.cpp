@@ -41,9 +41,11 @@ constexpr int kGap = 14;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kMinWidth = 220;
-// Until the box has been shown once, it asks again this often: a window manager that hung and
-// was replaced lost the first request, and its successor only takes in windows already shown.
-constexpr int kMapAgainMs = 1000;
+// Until the box has been shown once, it asks again this often, unless a window manager has
+// taken it in (WM_STATE): one that hung and was replaced lost the first request, and its
+// successor only takes in windows already shown. Asked again while a busy window manager was
+// still at the first, a request moved the box back from where the user had put it.
+constexpr int kMapAgainMs = 5000;
 // The resolution text is drawn at: the desktop's Xft.dpi within sane bounds, 96 without one. A
 // resource of 60000 would ask for glyphs larger than the X server can draw.
 constexpr double kDefaultDpi = 96;
@@ -531,9 +533,18 @@ bool Box::OnButton(int x, int y) const {
 
 void Box::MapAgainUntilShown(std::chrono::steady_clock::time_point& next) {
   if (m_shown || std::chrono::steady_clock::now() < next) return;
+  next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapAgainMs);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* state = nullptr;
+  XGetWindowProperty(m_display, m_window, m_atoms.WM_STATE, 0, 0, False, AnyPropertyType, &type,
+                     &format, &items, &after, &state);
+  if (state != nullptr) XFree(state);
+  if (type != None) return;  // taken in: the window manager shows it in its own time
   XMapRaised(m_display, m_window);
   XFlush(m_display);
-  next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMapAgainMs);
 }
 
 void Box::Run() {
