@@ -59,6 +59,13 @@ class X11EndToEndTest : public EndToEndTest {
     EXPECT_FALSE(probe().PumpUntil([&] { return !StandInLines().empty(); }, 500));
     EXPECT_EQ(FilesIn(folder.Path()), folder.Expected());
   }
+  // Waits until the box has painted itself. When first shown it asks for the focus before it
+  // paints, so a request the test makes after this reaches the window manager after the box's
+  // own: a window manager that brings an activated window to the current desktop, or shows it
+  // again, would otherwise undo the test's move or minimizing.
+  void WaitUntilPainted(Window box) {
+    EXPECT_NE(probe().ReadBox(box).iconOnScreen, "none") << "the box never painted itself";
+  }
   // tobrin's command with a shell's resource limit set first ("-v 20000": 20,000 KiB of address
   // space; "-n 4": four descriptors), and these arguments.
   static std::vector<std::string> TobrinUnderLimit(const std::string& limit,
@@ -393,6 +400,7 @@ TEST_F(X11EndToEndTest, SecondCopyBringsBackTheFirstCopysMinimizedBox) {
   auto first = StartTobrin();  // no configuration: it shows the missing-command box
   const Window box = static_cast<Window>(WaitForBox(*first));
   ASSERT_NE(box, 0u);
+  WaitUntilPainted(box);
   // Asked once the window manager has taken the box in: a request before that is lost.
   ASSERT_TRUE(probe().PumpUntil([&] { return probe().WmState(box) == NormalState; }, kTimeoutMs));
   XIconifyWindow(probe().display(), box, DefaultScreen(probe().display()));
@@ -417,6 +425,7 @@ TEST_F(X11EndToEndTest, SecondCopyBringsTheBoxFromAnotherDesktopToTheUsersDeskto
   auto first = StartTobrin();  // no configuration: it shows the missing-command box
   const Window box = static_cast<Window>(WaitForBox(*first));
   ASSERT_NE(box, 0u);
+  WaitUntilPainted(box);
   const long current = probe().CurrentDesktop();
   const long other = (current + 1) % probe().DesktopCount();
   // Asked once the window manager has put the box on a desktop: a request before that is lost.
