@@ -3,8 +3,11 @@
 # when they are all there.
 #   setup.sh native     the Linux program and its tests only (preset native): no Wine, no mingw-w64
 #   setup.sh example    build the programs and run the example (Wine, Xvfb, the X11 program)
-#   setup.sh package    build the programs and make the ZIP and the .deb
-#   setup.sh test       everything: build every configuration, run every test, check the packages
+#   setup.sh package    build the programs and make the ZIP
+#   setup.sh deb-ARCH   build the Debian packages for ARCH (amd64, i386, arm64): natively, or
+#                       cross-built with Debian's cross toolchain and ARCH's libraries
+#   setup.sh test       everything: build every configuration, run every test, make and check
+#                       the packages of every architecture
 set -euo pipefail
 
 # The Linux program: the compiler, the X libraries and a font, and a virtual display to run it on.
@@ -25,26 +28,46 @@ build_and_run=(
 # the icon check.
 window_managers=(openbox icewm fluxbox xfwm4 xfconf twm)
 native=("${linux_build[@]}" "${window_managers[@]}" googletest python3)
-# dpkg-shlibdeps and file find the .deb's library dependencies; osslsigncode signs tobrin.exe
-# when the vendor gives a certificate.
-packaging=(dpkg-dev file osslsigncode)
+# osslsigncode signs tobrin.exe when the vendor gives a certificate; Python packs the ZIP.
+packaging=(osslsigncode python3)
+# The Debian packages' build dependencies (debian/control), of the architecture built for.
+deb_libraries=(libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxft-dev libfontconfig-dev)
+deb_tools=(dpkg-dev debhelper fakeroot file cmake ninja-build pkgconf)
+native_arch=$(dpkg --print-architecture)
 # The test suites' tools: GoogleTest, clang for the fuzz targets, the window managers, window and
 # image tools for the end-to-end tests and screenshots, lintian and mandoc for the packages,
-# openssl for a throwaway signing certificate, diffoscope to name what differs between two
-# builds, and the 64-bit mingw-w64 compiler for the receiver's 64-bit build line.
+# openssl for a throwaway signing certificate, reprotest (with disorderfs) to build the packages
+# twice under varied conditions and diffoscope to name what differs, qemu-user to run the
+# packages of other architectures, and the 64-bit mingw-w64 compiler for the receiver's 64-bit
+# build line.
 testing=(
   clang libclang-rt-14-dev googletest clang-format python3
   xdotool imagemagick "${window_managers[@]}" lintian mandoc openssl diffoscope-minimal
-  g++-mingw-w64-x86-64-win32
+  reprotest disorderfs faketime locales-all qemu-user g++-mingw-w64-x86-64-win32
 )
+every_arch=(amd64 i386 arm64)
 
 packages=()
+# What building the Debian packages for one architecture needs.
+add_deb_build() {
+  packages+=("${deb_tools[@]}")
+  if [ "$1" = "$native_arch" ]; then
+    packages+=("${deb_libraries[@]}")
+  else
+    # The C++ runtime of that architecture too: dpkg-shlibdeps reads its dependencies from it.
+    packages+=("crossbuild-essential-$1" "libstdc++6:$1" "${deb_libraries[@]/%/:$1}")
+  fi
+}
 for job in "${@:-test}"; do
   case $job in
     native) packages+=("${native[@]}") ;;
     example) packages+=("${build_and_run[@]}") ;;
     package) packages+=("${build_and_run[@]}" "${packaging[@]}") ;;
-    test) packages+=("${build_and_run[@]}" "${packaging[@]}" "${testing[@]}") ;;
+    deb-*) add_deb_build "${job#deb-}" ;;
+    test)
+      packages+=("${build_and_run[@]}" "${packaging[@]}" "${testing[@]}")
+      for arch in "${every_arch[@]}"; do add_deb_build "$arch"; done
+      ;;
     *)
       echo "setup.sh: unknown job '$job' (native, example, package or test)" >&2
       exit 2
@@ -60,10 +83,17 @@ done
 
 sudo_cmd=()
 [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-# 32-bit Wine's packages are of the i386 architecture; the native job needs none of them.
-if [[ " ${missing[*]} " == *":i386 "* ]]; then
-  dpkg --print-foreign-architectures | grep -qx i386 || "${sudo_cmd[@]}" dpkg --add-architecture i386
-fi
+# Packages of another architecture (32-bit Wine's are i386; the cross builds' libraries) need it
+# added to dpkg first; the native job needs none of them.
+for package in "${missing[@]}"; do
+  case $package in
+    *:*)
+      arch=${package##*:}
+      dpkg --print-foreign-architectures | grep -qx "$arch" ||
+        "${sudo_cmd[@]}" dpkg --add-architecture "$arch"
+      ;;
+  esac
+done
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

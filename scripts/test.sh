@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds every configuration, runs every test, and
-# makes and checks both packages.
+# makes and checks the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +24,10 @@ run_preset fuzz
 # 32-bit Wine; on a kernel that runs 64-bit code only, with the 32-bit programs under CPU emulation.
 run_preset windows tests/tools/i386-emulation
 
-# The packages as their users meet them: the vendors' ZIP and the .deb, installed, run and removed;
-# then as a vendor relies on them: built again elsewhere to the same bytes, signed, their fields.
+# The packages as their users meet them: the vendors' ZIP, and the source package and the .debs of
+# every architecture, installed, run and removed; then as a vendor relies on them: signed, their
+# fields; last, built twice under varied conditions to the same bytes.
 bash scripts/package.sh
 tests/tools/check-packages
 tests/tools/check-vendor-build
+tests/tools/check-reproducible

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the built tobrin.exe itself: a 32-bit Windows GUI program (PE32) that imports only
-system DLLs, whose resources are the string table, icon groups 101 and 103 with their images,
-a version block of the given version (four numbers) and maker's fields, and the application
-manifest (supported Windows versions, DPI awareness, Common Controls 6, no execution level).
+"""Checks the built tobrin.exe itself: a 32-bit Windows GUI program (PE32) for Windows 6.0 or
+later, aware of terminal servers, that imports only system DLLs, whose resources are the string
+table, icon groups 101 and 103 with their images, a version block of the given version (four
+numbers) and maker's fields, and the application manifest (supported Windows versions, DPI
+awareness, Common Controls 6, no execution level).
 
 Usage: check_deliverable.py TOBRIN_EXE OBJDUMP WINDRES STRING_ROWS_HEADER VERSION COMPANY COPYRIGHT
 """
@@ -108,6 +109,11 @@ def main():
                              check=True).stdout
     check(re.search(r"Magic\s+010b", headers), "the image is not PE32 (magic 010b)")
     check(re.search(r"Subsystem\s+00000002", headers), "not a Windows GUI program")
+    for field in ("MajorSubsystemVersion", "MajorOSystemVersion"):
+        check(re.search(rf"^{field}\s+6$", headers, re.M), f"{field} is not 6 (Windows Vista)")
+    characteristics = re.search(r"DllCharacteristics\s+([0-9a-f]+)", headers)
+    check(characteristics and int(characteristics.group(1), 16) & 0x8000,
+          "not marked aware of terminal servers (IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE)")
     dlls = {d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)}
     check(dlls and dlls <= SYSTEM_DLLS, f"imports beyond the system DLLs: {sorted(dlls)}")
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/framework/afx_winapp.h"
+#include "platform/x11/terminal_answer.h"
 #include "platform/x11/x11_platform.h"
 
 // The program's entry on Linux desktops: the framework's entry over the X11 binding. The
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::string tail;
   try {
+    if (const auto answer = tobrin::TerminalAnswer(argc, argv)) {
+      std::fputs(answer->c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     for (int i = 1; i < argc; ++i) {
       if (i > 1) tail += ' ';
       tail += argv[i];
