@@ -24,14 +24,22 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 if(WIN32)
   set(vendor_guide ${generated}/vendor-guide.md)
   tobrin_readme_part("For vendors" "tobrin for vendors" ${vendor_guide})
+  # The guide names the version block's maker's fields as this build has them.
+  file(READ ${vendor_guide} guide)
+  set(default_fields "company \"The tobrin authors\", copyright \"Copyright (c) 2026 The tobrin authors\"")
+  string(FIND "${guide}" "${default_fields}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the vendor's guide no longer names the maker's fields as: ${default_fields}")
+  endif()
+  string(REPLACE "${default_fields}"
+         "company \"${TOBRIN_COMPANY_NAME}\", copyright \"${TOBRIN_LEGAL_COPYRIGHT}\"" guide "${guide}")
+  file(WRITE ${vendor_guide} "${guide}")
 
   # The programs link the compiler's runtime in (GCC's C++ runtime, the mingw-w64 C runtime and
   # its threads library): their notices travel with them, taken from the Debian packages that
   # provided the libraries.
   set(notices ${generated}/THIRD-PARTY-NOTICES.txt)
-  file(WRITE ${notices} "tobrin.exe and example\\notice_receiver.exe contain parts of the runtime \
-libraries of the compiler that built them. Their copyright and licence terms follow, as the \
-Debian packages that provided those libraries state them.\n")
+  set(notice_parts "")
   foreach(library libstdc++.a libpthread.a)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
                     OUTPUT_VARIABLE library_path OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -43,9 +51,20 @@ Debian packages that provided those libraries state them.\n")
     if(NOT status EQUAL 0 OR NOT EXISTS ${copyright})
       message(FATAL_ERROR "no copyright file for ${library_path} (package '${owner}')")
     endif()
+    execute_process(COMMAND dpkg-query -W -f=\${Version} ${owner} OUTPUT_VARIABLE owner_version)
     file(READ ${copyright} text)
-    file(APPEND ${notices} "\n\n==== ${library}: package ${owner} ====\n\n${text}")
+    string(APPEND notice_parts "\n\n==== ${library}: package ${owner} ${owner_version} ====\n\n${text}")
+    if(library STREQUAL "libstdc++.a")
+      # The GCC release: the upstream part of its package's version.
+      string(REGEX MATCH "^[0-9.]+" gcc_version "${owner_version}")
+    endif()
   endforeach()
+  file(WRITE ${notices} "tobrin.exe and example\\notice_receiver.exe contain parts of the runtime \
+libraries of the compiler that built them, GCC ${gcc_version} for mingw-w64. Their copyright and \
+licence terms follow, as the Debian packages that provided those libraries state them. Debian's \
+copyright file for GCC's mingw-w64 packages still names the GCC release it was first written for \
+(gcc-9); its terms, the GPL version 3 with the GCC Runtime Library Exception, are those of GCC \
+${gcc_version} too.\n${notice_parts}")
 
   # The vendor's folder, which scripts/package.sh signs and packs: the program, a sample INI file,
   # the guide, the release notes, the licences, and the receiving example (source and program).
