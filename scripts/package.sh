@@ -62,7 +62,9 @@ for file in "$sign_cert" "$sign_key" "$sign_password_file"; do
   [ -z "$file" ] || [ -r "$file" ] || { echo "package.sh: cannot read $file" >&2; exit 2; }
 done
 [ -n "$sign_cert" ] || [ -z "$sign_key$sign_password_file$sign_timestamp" ] || usage
-if [ -n "$maintainer" ] && ! [[ "$maintainer" =~ ^[^\<\>,]+\ \<[^@\<\>\ ]+@[^@\<\>\ ]+\>$ ]]; then
+# One line of "NAME <ADDRESS>": the control file takes nothing else.
+if [ -n "$maintainer" ] && { [[ "$maintainer" == *[[:cntrl:]]* ]] ||
+  ! [[ "$maintainer" =~ ^[^\<\>,]+\ \<[^@\<\>\ ]+@[^@\<\>\ ]+\>$ ]]; }; then
   echo "package.sh: --maintainer must read \"NAME <ADDRESS>\", not \"$maintainer\"" >&2
   exit 2
 fi
