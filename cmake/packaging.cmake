@@ -74,6 +74,8 @@ ${gcc_version} too.\n${notice_parts}")
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   install(TARGETS tobrin_notice_receiver RUNTIME DESTINATION example)
   install(FILES ${PROJECT_SOURCE_DIR}/example/notice_receiver_win32.cpp DESTINATION example)
+  # Installers that start tobrin at the end of setup: NSIS and Windows Installer (WiX) demos.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/example/installers DESTINATION example)
   install(FILES ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . RENAME NEWS.txt)
 else()
   # What the Debian package (debian/, built by debhelper) and `cmake --install` put where. The

@@ -2,8 +2,10 @@
 // then wait in this program's message loop until tobrin posts the message, or give up after a
 // while. Copy it and change the three constants.
 //
-//   notice_receiver.exe [path of tobrin.exe [number]]
-//     (defaults: tobrin.exe in the current folder, and kNoticeData below)
+//   notice_receiver.exe [path of tobrin.exe [number [file]]]
+//     (defaults: tobrin.exe in the current folder, and kNoticeData below; with a file, what it
+//     receives is appended there instead of written to standard output, for a program started
+//     without a console, as by an installer)
 //
 // Build, 32-bit or 64-bit, with mingw-w64:
 //   i686-w64-mingw32-g++ -std=c++17 -O2 -static notice_receiver_win32.cpp -o notice_receiver.exe
@@ -118,20 +120,23 @@ int main(int argc, char** argv) {
   }
   KillTimer(window, kTimeoutTimer);
 
+  FILE* out = argc > 3 ? std::fopen(argv[3], "a") : stdout;
+  if (out == nullptr) out = stdout;
   if (g_noticeReceived) {
-    std::printf("notice: %s, wParam %lu, lParam %ld\n", kMessageName,
-                static_cast<unsigned long>(g_noticeWParam), static_cast<long>(g_noticeData));
+    std::fprintf(out, "notice: %s, wParam %lu, lParam %ld\n", kMessageName,
+                 static_cast<unsigned long>(g_noticeWParam), static_cast<long>(g_noticeData));
   } else {
-    std::printf("notice: none within %u s\n", kTimeoutMs / 1000);
+    std::fprintf(out, "notice: none within %u s\n", kTimeoutMs / 1000);
   }
   // The notice is tobrin's last step, so it ends right after.
   DWORD exitCode = 0;
   if (WaitForSingleObject(tobrin, kEndTimeoutMs) == WAIT_OBJECT_0 &&
       GetExitCodeProcess(tobrin, &exitCode)) {
-    std::printf("tobrin exit code: %lu\n", exitCode);
+    std::fprintf(out, "tobrin exit code: %lu\n", exitCode);
   } else {
-    std::printf("tobrin exit code: none, still running\n");
+    std::fprintf(out, "tobrin exit code: none, still running\n");
   }
+  if (out != stdout) std::fclose(out);
   CloseHandle(tobrin);
   DestroyWindow(window);
   return g_noticeReceived ? 0 : 1;

@@ -38,12 +38,13 @@ native_arch=$(dpkg --print-architecture)
 # image tools for the end-to-end tests and screenshots, lintian and mandoc for the packages,
 # openssl for a throwaway signing certificate, reprotest (with disorderfs) to build the packages
 # twice under varied conditions and diffoscope to name what differs, qemu-user to run the
-# packages of other architectures, and the 64-bit mingw-w64 compiler for the receiver's 64-bit
-# build line.
+# packages of other architectures, the 64-bit mingw-w64 compiler for the receiver's 64-bit
+# build line, and NSIS, wixl and msitools for the installer examples.
 testing=(
   clang libclang-rt-14-dev googletest clang-format python3
   xdotool imagemagick "${window_managers[@]}" lintian mandoc openssl diffoscope-minimal
   reprotest disorderfs faketime locales-all qemu-user g++-mingw-w64-x86-64-win32
+  nsis wixl msitools
 )
 every_arch=(amd64 i386 arm64)
 

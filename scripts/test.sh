@@ -30,4 +30,6 @@ run_preset windows tests/tools/i386-emulation
 bash scripts/package.sh
 tests/tools/check-packages
 tests/tools/check-vendor-build
+# The ZIP's installer examples, built with NSIS and wixl, installed and removed under 32-bit Wine.
+tests/tools/i386-emulation tests/tools/check-installers
 tests/tools/check-reproducible

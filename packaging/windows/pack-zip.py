@@ -4,8 +4,9 @@
     pack-zip.py FOLDER OUTPUT.zip
 
 The entries are in sorted order (not the file system's), each dated SOURCE_DATE_EPOCH, folders
-0755 and files 0644 whatever the umask; the text files get CRLF line ends, which every Notepad
-shows as lines. The ZIP is written beside OUTPUT and renamed into place, so a failed run leaves
+0755 and files 0644 whatever the umask; the text files a Windows user opens get CRLF line ends,
+which every Notepad shows as lines (the shell and Python scripts keep theirs, for the shells that
+run them). The ZIP is written beside OUTPUT and renamed into place, so a failed run leaves
 none.
 """
 import os
@@ -14,7 +15,7 @@ import sys
 import time
 import zipfile
 
-TEXT_SUFFIXES = (".md", ".txt", ".ini", ".cpp")
+TEXT_SUFFIXES = (".md", ".txt", ".ini", ".cpp", ".nsi", ".wxs")
 ZIP_EPOCH = 315532800  # 1980-01-01, the earliest time a ZIP entry can carry
 
 
