@@ -73,7 +73,9 @@ if [ -n "$homepage" ] && ! [[ "$homepage" =~ ^https?://[^[:space:]]+$ ]]; then
   exit 2
 fi
 if [ "$debs" = yes ]; then
-  bash scripts/setup.sh package $(for arch in $arches; do echo "deb-$arch"; done)
+  deb_jobs=()
+  for arch in $arches; do deb_jobs+=("deb-$arch"); done
+  bash scripts/setup.sh package "${deb_jobs[@]}"
 else
   bash scripts/setup.sh package
 fi
