@@ -22,6 +22,7 @@
 #include "platform/x11/text_encoding.h"
 #include "platform/x11/wait_readable.h"
 #include "platform/x11/window_scan.h"
+#include "platform/x11/wm_hints.h"
 #include "platform/x11/x_reply_items.h"
 #include "platform/x11/xcb_owned.h"
 #include "resource.h"
@@ -34,14 +35,13 @@ using x11::FirstItem32;
 using x11::Items32;
 using x11::TakeReply;
 
-// ICCCM values: WM_STATE and WM_HINTS states, WM_HINTS and WM_NORMAL_HINTS flags.
-constexpr std::uint32_t kNormalState = 1;
-constexpr std::uint32_t kIconicState = 3;
-constexpr std::uint32_t kInputHint = 1u << 0;
-constexpr std::uint32_t kStateHint = 1u << 1;
+using x11::kIconicState;
+using x11::kNormalState;
+using x11::WmHints;
+
+// ICCCM's WM_NORMAL_HINTS: its flags, and its length in 32-bit items.
 constexpr std::uint32_t kUSPosition = 1u << 0;
 constexpr std::uint32_t kUSSize = 1u << 1;
-constexpr int kWmHintsItems = 9;
 constexpr int kSizeHintsItems = 18;
 
 // An icon of the program: its images as _NET_WM_ICON data.
@@ -216,12 +216,6 @@ void X11Platform::AskWindowManager(xcb_window_t window, xcb_atom_t request, std:
                  MakeClientMessage(event, window, request, l0, l1));
 }
 
-bool X11Platform::WindowExists(xcb_window_t window) {
-  if (window == 0) return false;
-  return TakeReply(m_connection, xcb_get_window_attributes(m_connection, window),
-                   xcb_get_window_attributes_reply) != nullptr;
-}
-
 void X11Platform::Raise(xcb_window_t window) {
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -382,12 +376,12 @@ HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName
   const std::string wmClass = std::string("tobrin") + '\0' + found->second.name + '\0';
   ReplaceText(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
 
-  std::uint32_t hints[kWmHintsItems] = {};
-  hints[0] = kInputHint | kStateHint;
-  hints[1] = 1;  // takes input
-  hints[2] = (dwStyle & WS_MINIMIZE) != 0 ? kIconicState : kNormalState;
-  ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWmHintsItems,
-                  hints);
+  WmHints hints;
+  hints.flags() = WmHints::kInputHint;
+  hints.input() = 1;  // takes input
+  hints.SetInitialState((dwStyle & WS_MINIMIZE) != 0 ? kIconicState : kNormalState);
+  ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, WmHints::kItems,
+                  hints.items.data());
   std::uint32_t size[kSizeHintsItems] = {};
   size[0] = kUSPosition | kUSSize;
   ReplaceProperty(m_connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
@@ -485,7 +479,7 @@ BOOL X11Platform::IsIconic(HWND hWnd) {
       xcb_get_property(m_connection, 0, window, atoms.WM_STATE, atoms.WM_STATE, 0, 2);
   const auto attributesCookie = xcb_get_window_attributes(m_connection, window);
   const auto hintsCookie = xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_HINTS,
-                                            XCB_ATOM_WM_HINTS, 0, kWmHintsItems);
+                                            XCB_ATOM_WM_HINTS, 0, WmHints::kItems);
   // Its answers arrive while the window manager is asked about.
   const bool hiddenIsKnown = WindowManagerSupports(atoms.NET_WM_STATE_HIDDEN);
   const auto netState = TakeReply(m_connection, netStateCookie, xcb_get_property_reply);
@@ -504,8 +498,7 @@ BOOL X11Platform::IsIconic(HWND hWnd) {
   }
   // Not managed (yet): minimized when it asks to start so and is not shown.
   if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_UNMAPPED) return FALSE;
-  const std::vector<std::uint32_t> items = Items32(hints.get());
-  return items.size() >= 3 && (items[0] & kStateHint) != 0 && items[2] == kIconicState;
+  return WmHints::FromItems(Items32(hints.get())).StartsIn(kIconicState);
 }
 
 BOOL X11Platform::ShowWindow(HWND hWnd, int) {
@@ -513,7 +506,7 @@ BOOL X11Platform::ShowWindow(HWND hWnd, int) {
   const xcb_window_t window = AsWindow(hWnd);
   const auto attributesCookie = xcb_get_window_attributes(m_connection, window);
   const auto hintsCookie = xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_HINTS,
-                                            XCB_ATOM_WM_HINTS, 0, kWmHintsItems);
+                                            XCB_ATOM_WM_HINTS, 0, WmHints::kItems);
   const auto attributes =
       TakeReply(m_connection, attributesCookie, xcb_get_window_attributes_reply);
   const auto hintsReply = TakeReply(m_connection, hintsCookie, xcb_get_property_reply);
@@ -521,12 +514,10 @@ BOOL X11Platform::ShowWindow(HWND hWnd, int) {
   const bool wasVisible = attributes->map_state != XCB_MAP_STATE_UNMAPPED;
   const std::vector<std::uint32_t> items = Items32(hintsReply.get());
   if (!items.empty()) {
-    std::uint32_t hints[kWmHintsItems] = {};
-    std::copy_n(items.begin(), std::min<std::size_t>(items.size(), kWmHintsItems), hints);
-    hints[0] |= kStateHint;
-    hints[2] = kNormalState;
-    ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kWmHintsItems,
-                    hints);
+    WmHints hints = WmHints::FromItems(items);
+    hints.SetInitialState(kNormalState);
+    ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, WmHints::kItems,
+                    hints.items.data());
   }
   Raise(window);
   Restore(window);

@@ -84,7 +84,6 @@ class X11Platform : public Platform {
   // An EWMH request about a window: a ClientMessage to the root, data l[0] and l[1].
   void AskWindowManager(xcb_window_t window, xcb_atom_t request, std::uint32_t l0,
                         std::uint32_t l1);
-  bool WindowExists(xcb_window_t window);
   void Raise(xcb_window_t window);
   // Asks for an iconified window to be shown again, and waits a little until it is; true once
   // it is shown.

@@ -11,15 +11,11 @@ namespace {
 // is the guarding thread for the guarded display.
 Display* g_display = nullptr;
 XErrorHandler g_previous = nullptr;
-int g_errorCode = 0;
-int g_requestCode = 0;
+bool g_failed = false;
 
 int RecordError(Display* display, XErrorEvent* event) {
   if (display != g_display) return g_previous != nullptr ? g_previous(display, event) : 0;
-  if (g_errorCode == 0) {
-    g_errorCode = event->error_code;
-    g_requestCode = event->request_code;
-  }
+  g_failed = true;
   return 0;
 }
 
@@ -31,8 +27,7 @@ XErrorGuard::XErrorGuard(Display* display) {
     std::abort();
   }
   g_display = display;
-  g_errorCode = 0;
-  g_requestCode = 0;
+  g_failed = false;
   g_previous = XSetErrorHandler(RecordError);
 }
 
@@ -45,10 +40,7 @@ XErrorGuard::~XErrorGuard() {
 
 bool XErrorGuard::Failed() {
   XSync(g_display, False);
-  return g_errorCode != 0;
+  return g_failed;
 }
-
-int XErrorGuard::ErrorCode() const { return g_errorCode; }
-int XErrorGuard::RequestCode() const { return g_requestCode; }
 
 }  // namespace tobrin::x11

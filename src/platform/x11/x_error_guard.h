@@ -6,7 +6,7 @@ namespace tobrin::x11 {
 
 // Catches the X errors of an Xlib request sequence on one display instead of letting Xlib's
 // default handler end the process: other clients' windows can vanish between any two requests.
-// Records the first error; errors of other displays go to the handler that was there before.
+// Records that an error came; errors of other displays go to the handler that was there before.
 // Xlib's error handler belongs to the whole process, so one guard at a time: a second one while
 // the first stands is a programming error and stops the program.
 class XErrorGuard {
@@ -19,9 +19,6 @@ class XErrorGuard {
 
   // Whether an error has arrived so far (it syncs to know).
   bool Failed();
-  // The first error's code and the major code of the request that caused it; 0 when none.
-  int ErrorCode() const;
-  int RequestCode() const;
 };
 
 }  // namespace tobrin::x11
