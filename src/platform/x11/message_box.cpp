@@ -43,8 +43,8 @@ constexpr int kButtonHeight = 26;
 constexpr int kMinWidth = 220;
 // Until the box has been shown once, it asks again this often, unless a window manager has
 // taken it in (WM_STATE): one that hung and was replaced lost the first request, and its
-// successor only takes in windows already shown. Asked again while a busy window manager was
-// still at the first, a request moved the box back from where the user had put it.
+// successor only takes in windows already shown. One that has taken it in shows it in its own
+// time, and is not asked twice.
 constexpr int kMapAgainMs = 5000;
 // The resolution text is drawn at: the desktop's Xft.dpi within sane bounds, 96 without one. A
 // resource of 60000 would ask for glyphs larger than the X server can draw.

@@ -67,10 +67,14 @@ class X11EndToEndTest : public EndToEndTest {
     EXPECT_NE(probe().ReadBox(box).iconOnScreen, "none") << "the box never painted itself";
   }
   // tobrin's command with a shell's resource limit set first ("-v 20000": 20,000 KiB of address
-  // space; "-n 4": four descriptors), and these arguments.
+  // space; "-n 4": four descriptors), and these arguments; its standard error into a file when
+  // one is named.
   static std::vector<std::string> TobrinUnderLimit(const std::string& limit,
-                                                   const std::vector<std::string>& arguments = {}) {
-    std::vector<std::string> command{"/bin/sh", "-c", "ulimit " + limit + "; exec \"$0\" \"$@\"",
+                                                   const std::vector<std::string>& arguments = {},
+                                                   const std::string& errors = "") {
+    const std::string redirect = errors.empty() ? "" : " 2>'" + errors + "'";
+    std::vector<std::string> command{"/bin/sh", "-c",
+                                     "ulimit " + limit + "; exec \"$0\" \"$@\"" + redirect,
                                      X11Harness::Tobrin()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
@@ -1017,12 +1021,9 @@ TEST_F(X11EndToEndTest, UnderAnyAddressSpaceLimitTheBoxRunEndsWithItsNoticeOrCan
   std::size_t notices = 0;
   for (long limitKiB = 10000; limitKiB <= 16000; limitKiB += 500) {
     SCOPED_TRACE("ulimit -v " + std::to_string(limitKiB));
-    std::vector<std::string> command{
-        "/bin/sh", "-c",
-        "ulimit -v " + std::to_string(limitKiB) + "; exec \"$0\" \"$@\" 2>'" + errors + "'",
-        X11Harness::Tobrin()};
-    for (const std::string& argument : NoticeArguments(limitKiB)) command.push_back(argument);
-    auto tobrin = StartCommand(command, m_folder.Path());  // no configuration: a box
+    auto tobrin = StartCommand(
+        TobrinUnderLimit("-v " + std::to_string(limitKiB), NoticeArguments(limitKiB), errors),
+        m_folder.Path());  // no configuration: a box
     probe().PumpUntil([&] { return !probe().Boxes().empty() || !tobrin->Running(); }, kTimeoutMs);
     for (const Window box : probe().Boxes()) harness().Close(box, Press::Click);
     ASSERT_TRUE(tobrin->WaitForExit(kTimeoutMs));
