@@ -10,11 +10,11 @@
 #                       the packages of every architecture
 set -euo pipefail
 
+# The X libraries the Linux program builds against (debian/control's Build-Depends too).
+x11_libraries=(libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxft-dev libfontconfig-dev)
 # The Linux program: the compiler, the X libraries and a font, and a virtual display to run it on.
 linux_build=(
-  cmake ninja-build g++ pkg-config xvfb x11-utils
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxft-dev libfontconfig-dev
-  fonts-dejavu-core
+  cmake ninja-build g++ pkg-config xvfb x11-utils "${x11_libraries[@]}" fonts-dejavu-core
 )
 # Both builds and what runs them: the above, mingw-w64 for tobrin.exe and 32-bit Wine for it (its
 # wineserver the 64-bit one).
@@ -30,8 +30,7 @@ window_managers=(openbox icewm fluxbox xfwm4 xfconf twm)
 native=("${linux_build[@]}" "${window_managers[@]}" googletest python3)
 # osslsigncode signs tobrin.exe when the vendor gives a certificate; Python packs the ZIP.
 packaging=(osslsigncode python3)
-# The Debian packages' build dependencies (debian/control), of the architecture built for.
-deb_libraries=(libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxft-dev libfontconfig-dev)
+# What the Debian packages are built with (debian/control's Build-Depends besides the libraries).
 deb_tools=(dpkg-dev debhelper fakeroot file cmake ninja-build pkgconf)
 native_arch=$(dpkg --print-architecture)
 # The test suites' tools: GoogleTest, clang for the fuzz targets, the window managers, window and
@@ -53,10 +52,10 @@ packages=()
 add_deb_build() {
   packages+=("${deb_tools[@]}")
   if [ "$1" = "$native_arch" ]; then
-    packages+=("${deb_libraries[@]}")
+    packages+=("${x11_libraries[@]}")
   else
     # The C++ runtime of that architecture too: dpkg-shlibdeps reads its dependencies from it.
-    packages+=("crossbuild-essential-$1" "libstdc++6:$1" "${deb_libraries[@]/%/:$1}")
+    packages+=("crossbuild-essential-$1" "libstdc++6:$1" "${x11_libraries[@]/%/:$1}")
   fi
 }
 for job in "${@:-test}"; do
