@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/framework/afx_string.h"
-#include "platform/framework/afx_winapp.h"
+#include "framework/afx_string.h"
+#include "framework/afx_winapp.h"
 #include "platform/platform.h"
 
 namespace tobrin {

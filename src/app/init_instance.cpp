@@ -1,5 +1,5 @@
 #include "app/free_bonus_app.h"
-#include "options/completion_notice.h"
+#include "notice/completion_notice.h"
 
 namespace tobrin {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/framework/command_line_tail.h"
+#include "framework/command_line_tail.h"
 
 namespace {
 bool IsShiftJisLeadByte(tobrin::BYTE ch) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "options/notice_data.h"
+#include "notice/notice_data.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/free_bonus_app.h"
-#include "options/completion_notice.h"
+#include "notice/completion_notice.h"
 #include "recording_platform.h"
 
 namespace {

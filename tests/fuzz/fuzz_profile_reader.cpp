@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile/profile_reader.h"
+#include "platform/shared/profile_reader.h"
 
 namespace {
 

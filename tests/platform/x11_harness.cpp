@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "contract_harness.h"
+#include "platform/x11/common/x_atoms.h"
+#include "platform/x11/common/xcb_owned.h"
 #include "platform/x11/window_scan.h"
 #include "platform/x11/x11_platform.h"
-#include "platform/x11/x_atoms.h"
-#include "platform/x11/xcb_owned.h"
 
 namespace tobrin::test {
 

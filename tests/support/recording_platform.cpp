@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "allocation_control.h"
-#include "platform/ascii_case.h"
-#include "platform/profile/profile_reader.h"
-#include "platform/string_table.h"
+#include "platform/shared/ascii_case.h"
+#include "platform/shared/profile_reader.h"
+#include "platform/shared/string_table.h"
 
 namespace tobrin::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii_case.h"
 #include "platform/platform.h"
+#include "platform/shared/ascii_case.h"
 #include "posted_message.h"
 
 namespace tobrin::test {

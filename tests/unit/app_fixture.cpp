@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
-#include "options/completion_notice.h"
-#include "platform/framework/afx_wnd.h"
+#include "framework/afx_wnd.h"
+#include "notice/completion_notice.h"
 
 namespace tobrin::test {
 

@@ -2,7 +2,7 @@
 // monitor declares.
 #include <gtest/gtest.h>
 
-#include "platform/x11/monitor_area.h"
+#include "platform/x11/box/monitor_area.h"
 
 namespace tobrin::x11 {
 namespace {

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/framework/command_line_tail.h"
+#include "framework/command_line_tail.h"
 #include "recording_platform.h"
 
 namespace tobrin::test {

@@ -8,8 +8,8 @@
 
 #include "app/free_bonus_app.h"
 #include "case_name.h"
-#include "options/completion_notice.h"
-#include "platform/framework/afx_wnd.h"
+#include "framework/afx_wnd.h"
+#include "notice/completion_notice.h"
 #include "recording_platform.h"
 
 namespace tobrin::test {

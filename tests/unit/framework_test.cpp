@@ -3,9 +3,9 @@
 #include <string>
 
 #include "allocation_control.h"
-#include "platform/framework/afx_exceptions.h"
-#include "platform/framework/afx_string.h"
-#include "platform/framework/afx_winapp.h"
+#include "framework/afx_exceptions.h"
+#include "framework/afx_string.h"
+#include "framework/afx_winapp.h"
 #include "recording_platform.h"
 
 namespace tobrin::test {

@@ -1,7 +1,7 @@
 #include "allocation_control.h"
 #include "app_fixture.h"
-#include "platform/framework/afx_exceptions.h"
-#include "platform/framework/afx_wnd.h"
+#include "framework/afx_exceptions.h"
+#include "framework/afx_wnd.h"
 
 namespace tobrin::test {
 namespace {

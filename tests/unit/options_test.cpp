@@ -4,8 +4,8 @@
 
 #include "allocation_control.h"
 #include "app_fixture.h"
-#include "options/completion_notice.h"
-#include "options/notice_data.h"
+#include "notice/completion_notice.h"
+#include "notice/notice_data.h"
 
 namespace tobrin::test {
 namespace {

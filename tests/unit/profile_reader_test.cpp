@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/profile/profile_reader.h"
+#include "platform/shared/profile_reader.h"
 
 namespace tobrin::test {
 namespace {

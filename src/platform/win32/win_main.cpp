@@ -1,5 +1,5 @@
-#include "platform/framework/afx_winapp.h"
-#include "platform/framework/command_line_tail.h"
+#include "framework/afx_winapp.h"
+#include "framework/command_line_tail.h"
 #include "platform/win32/win32_platform.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/profile/profile_reader.h"
+#include "platform/shared/profile_reader.h"
 
 namespace tobrin::x11 {
 

@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/x11/text_encoding.h"
-#include "platform/x11/x_reply_items.h"
-#include "platform/x11/xcb_owned.h"
+#include "platform/x11/common/x_reply_items.h"
+#include "platform/x11/common/xcb_owned.h"
+#include "platform/x11/window_title.h"
 
 namespace tobrin::x11 {
 
@@ -35,8 +35,7 @@ struct Question {
   xcb_get_property_cookie_t wmState;
   xcb_get_window_attributes_cookie_t attributes;
   xcb_query_tree_cookie_t tree;
-  xcb_get_property_cookie_t netName;
-  xcb_get_property_cookie_t name;
+  TitleCookies title;
   xcb_get_property_cookie_t wmClass;
   xcb_get_property_cookie_t transientFor;
 };
@@ -69,28 +68,6 @@ XcbOwned<xcb_get_property_reply_t> TakeProperty(xcb_connection_t* connection,
   return TakeReply(connection, cookie, xcb_get_property_reply);
 }
 
-std::string Bytes(const xcb_get_property_reply_t& reply) {
-  return std::string(static_cast<const char*>(xcb_get_property_value(&reply)),
-                     static_cast<std::size_t>(ItemsIn(reply)) * (reply.format / 8u));
-}
-
-// The title from the answers to _NET_WM_NAME and WM_NAME, and whether it goes on beyond them.
-void Title(const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* name,
-           const Atoms& atoms, Facts& facts) {
-  const xcb_get_property_reply_t* used = nullptr;
-  if (netName != nullptr && netName->type == atoms.UTF8_STRING && netName->format == 8) {
-    used = netName;
-    facts.title = Bytes(*netName);
-  } else if (name != nullptr && name->format == 8 && name->type == XCB_ATOM_STRING) {
-    used = name;
-    facts.title = Latin1ToUtf8(Bytes(*name).c_str());
-  } else if (name != nullptr && name->format == 8 && name->type == atoms.UTF8_STRING) {
-    used = name;
-    facts.title = Bytes(*name);
-  }
-  facts.titleCut = used != nullptr && used->bytes_after != 0;
-}
-
 Question Ask(const Asking& asking, xcb_window_t window, unsigned ask) {
   xcb_connection_t* const connection = asking.connection;
   const Atoms& atoms = asking.atoms;
@@ -105,10 +82,7 @@ Question Ask(const Asking& asking, xcb_window_t window, unsigned ask) {
   if ((ask & kViewable) != 0) question.attributes = xcb_get_window_attributes(connection, window);
   if ((ask & kTree) != 0) question.tree = xcb_query_tree(connection, window);
   if ((ask & kTitle) != 0) {
-    question.netName = xcb_get_property(connection, 0, window, atoms.NET_WM_NAME, atoms.UTF8_STRING,
-                                        0, asking.titleUnits);
-    question.name = xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
-                                     XCB_GET_PROPERTY_TYPE_ANY, 0, asking.titleUnits);
+    question.title = AskTitle(connection, window, atoms, asking.titleUnits);
   }
   if ((ask & kClass) != 0) {
     question.wmClass =
@@ -147,17 +121,19 @@ void Read(const Asking& asking, const Question& question, Facts& facts) {
     }
   }
   if ((question.ask & kTitle) != 0) {
-    const auto netName = TakeProperty(connection, question.netName);
-    const auto name = TakeProperty(connection, question.name);
+    const auto netName = TakeProperty(connection, question.title.netName);
+    const auto name = TakeProperty(connection, question.title.name);
     gone |= name == nullptr;
-    Title(netName.get(), name.get(), asking.atoms, facts);
+    const WindowTitleText title = TitleFrom(netName.get(), name.get(), asking.atoms);
+    facts.title = title.text;
+    facts.titleCut = title.cut;
   }
   if ((question.ask & kClass) != 0) {
     const auto wmClass = TakeProperty(connection, question.wmClass);
     gone |= wmClass == nullptr;
     if (wmClass != nullptr) {
       // "instance\0class\0"
-      const std::string both = Bytes(*wmClass);
+      const std::string both = PropertyBytes(*wmClass);
       const std::string::size_type end = both.find('\0');
       if (end != std::string::npos) facts.wmClass = both.c_str() + end + 1;
     }
@@ -404,21 +380,6 @@ std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_
                                               const Atoms& atoms, unsigned details,
                                               std::uint32_t titleBytes) {
   return Scan(connection, root, atoms, details, titleBytes).Run();
-}
-
-std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms) {
-  const Asking asking{connection, atoms, kLongTitleBytes / 4};
-  Facts facts;
-  Read(asking, Ask(asking, window, kTitle), facts);
-  return facts.title;
-}
-
-std::vector<std::uint32_t> CardinalProperty(xcb_connection_t* connection, xcb_window_t window,
-                                            xcb_atom_t property, xcb_atom_t type) {
-  const auto reply = TakeProperty(
-      connection, xcb_get_property(connection, 0, window, property, type, 0, kLongList));
-  if (reply == nullptr || reply->type != type) return {};
-  return Items32(reply.get());
 }
 
 }  // namespace tobrin::x11

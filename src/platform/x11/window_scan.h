@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x_atoms.h"
+#include "platform/x11/common/x_atoms.h"
+#include "platform/x11/window_title.h"
 
 namespace tobrin::x11 {
 
@@ -29,9 +30,6 @@ struct ClientWindow {
   xcb_window_t transientFor = 0;
 };
 
-// Titles are read up to this many bytes unless a scan asks for fewer.
-constexpr std::uint32_t kLongTitleBytes = 4096;
-
 // The top-level client windows, hidden ones included: the children of the root, or, below a
 // window manager's frame, the client window inside it; topmost first.
 //
@@ -52,13 +50,5 @@ constexpr std::uint32_t kLongTitleBytes = 4096;
 std::vector<ClientWindow> ScanTopLevelClients(xcb_connection_t* connection, xcb_window_t root,
                                               const Atoms& atoms, unsigned details,
                                               std::uint32_t titleBytes = kLongTitleBytes);
-
-// A window's title: _NET_WM_NAME (UTF-8), else WM_NAME (Latin-1, made UTF-8); up to
-// kLongTitleBytes of it. A test hook: the end-to-end probe reads box captions with it.
-std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms);
-
-// The 32-bit items of a property (atoms, windows, cardinals); empty when it has none.
-std::vector<std::uint32_t> CardinalProperty(xcb_connection_t* connection, xcb_window_t window,
-                                            xcb_atom_t property, xcb_atom_t type);
 
 }  // namespace tobrin::x11

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "platform/framework/afx_winapp.h"
+#include "framework/afx_winapp.h"
 #include "platform/x11/terminal_answer.h"
 #include "platform/x11/x11_platform.h"
 

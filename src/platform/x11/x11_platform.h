@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/x11/window_scan.h"
-#include "platform/x11/x_atoms.h"
+#include "platform/x11/common/x_atoms.h"
 
 namespace tobrin {
 
@@ -23,6 +22,13 @@ namespace tobrin {
 //
 // The server is asked in flights: every request of a step goes out before any reply is read, and
 // a request's error comes back in its own reply, so no error handler is needed here.
+//
+// Its methods are defined by job, one file each: connection.cpp (the display, the atoms),
+// resources.cpp (strings, icons, tobrin.ini), windows_and_classes.cpp (the Win32 window classes
+// and windows, the look-up by title), activation.cpp (bringing a window forward, restoring it,
+// desktops), win_exec.cpp (starting a command and the display's record of starts), notice.cpp
+// (registered messages and their broadcast), message_box_call.cpp (the box, shown by its
+// library).
 class X11Platform : public Platform {
  public:
   // The module handle of the program: its resources are compiled in.
@@ -78,6 +84,15 @@ class X11Platform : public Platform {
     std::string name;
   };
 
+  // The connection (connection.cpp).
+  // A new connection in place of one the server closed; false when none can be opened.
+  bool Reopen();
+  // After a box: a connection the server closed meanwhile is opened again; where the display
+  // has gone, standard error says so.
+  void KeepDisplay();
+  void SayDisplayLost(const char* what);
+
+  // Activation (activation.cpp).
   // Whether a window manager that follows EWMH runs and supports the hint; asked once a run.
   bool WindowManagerSupports(xcb_atom_t hint);
   std::vector<xcb_atom_t> AskWindowManagerHints();
@@ -94,19 +109,15 @@ class X11Platform : public Platform {
   // true. What is waited for sends events here (the caller selects them).
   template <class Done>
   bool WaitUntil(Done done);
+
+  // The record of starts (win_exec.cpp).
   // The root window's record of the programs tobrin started: asked once the atoms are known,
   // taken (empty when none; nothing when it could not be read or is not ours) when a command is
   // started.
   void AskForStartRecords();
+  std::optional<std::vector<std::uint32_t>> TakeStartRecords();
   // Leaves a record asked for and not taken to the connection, which drops its answer.
   void DropStartRecords();
-  // A new connection in place of one the server closed; false when none can be opened.
-  bool Reopen();
-  // After a box: a connection the server closed meanwhile is opened again; where the display
-  // has gone, standard error says so.
-  void KeepDisplay();
-  void SayDisplayLost(const char* what);
-  std::optional<std::vector<std::uint32_t>> TakeStartRecords();
 
   xcb_connection_t* m_connection = nullptr;
   xcb_window_t m_root = 0;

@@ -15,10 +15,11 @@
 #include <thread>
 
 #include "e2e_common.h"
-#include "platform/ascii_case.h"
+#include "platform/shared/ascii_case.h"
+#include "platform/x11/box/x_error_guard.h"
+#include "platform/x11/common/x_properties.h"
+#include "platform/x11/common/xcb_owned.h"
 #include "platform/x11/window_scan.h"
-#include "platform/x11/x_error_guard.h"
-#include "platform/x11/xcb_owned.h"
 
 extern char** environ;
 

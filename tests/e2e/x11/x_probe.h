@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x_atoms.h"
+#include "platform/x11/common/x_atoms.h"
 
 // What the X11 end-to-end tests see of tobrin from outside, through Xlib and XCB: its boxes and
 // their contents, its hidden window, notices, and the programs they start.

@@ -1,9 +1,0 @@
-#include "platform/framework/afx_exceptions.h"
-
-namespace tobrin {
-
-void AfxThrowUserException() { throw CUserException(); }
-void AfxThrowMemoryException() { throw CMemoryException(); }
-void AfxThrowResourceException() { throw CResourceException(); }
-
-}  // namespace tobrin
