@@ -3,29 +3,12 @@
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${TOBRIN_GENERATED_DIR})
 
-# Writes a part of the README (from its "## HEADING" to the next "## ") as a document of its own
-# with the title TITLE, its "###" headings raised one level, so that the two never differ.
-function(tobrin_readme_part heading title output)
-  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
-  string(FIND "${readme}" "\n## ${heading}\n" begin)
-  if(begin EQUAL -1)
-    message(FATAL_ERROR "README.md has no part \"## ${heading}\"")
-  endif()
-  string(LENGTH "\n## ${heading}" skip)
-  math(EXPR begin "${begin} + ${skip}")
-  string(SUBSTRING "${readme}" ${begin} -1 part)
-  string(FIND "${part}" "\n## " end)
-  string(SUBSTRING "${part}" 0 ${end} part)
-  string(REPLACE "\n### " "\n## " part "${part}")
-  file(WRITE ${output} "# ${title}${part}\n")
-endfunction()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
-
 if(WIN32)
+  # The vendor's guide, docs/vendor-guide.md, naming the version block's maker's fields as this
+  # build has them.
   set(vendor_guide ${generated}/vendor-guide.md)
-  tobrin_readme_part("For vendors" "tobrin for vendors" ${vendor_guide})
-  # The guide names the version block's maker's fields as this build has them.
-  file(READ ${vendor_guide} guide)
+  file(READ ${PROJECT_SOURCE_DIR}/docs/vendor-guide.md guide)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/vendor-guide.md)
   set(default_fields "company \"The tobrin authors\", copyright \"Copyright (c) 2026 The tobrin authors\"")
   string(FIND "${guide}" "${default_fields}" at)
   if(at EQUAL -1)
@@ -92,11 +75,10 @@ else()
   string(REPLACE "-" "\\-" tobrin_box_man_dir "${TOBRIN_BOX_INSTALL_DIR}")
   configure_file(${PROJECT_SOURCE_DIR}/docs/tobrin.1.in ${generated}/tobrin.1 @ONLY)
   install(FILES ${generated}/tobrin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # The user's README: the README's part about the Linux program, with the release notes and the
-  # measurements it refers to.
-  set(linux_readme ${generated}/README.md)
-  tobrin_readme_part("tobrin on Linux desktops" "tobrin on Linux desktops" ${linux_readme})
-  install(FILES ${linux_readme} ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/docs/performance.md
+  # The user's README: docs/linux.md, with the release notes and the measurements it names beside
+  # it.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/linux.md RENAME README.md DESTINATION ${doc})
+  install(FILES ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/docs/performance.md
           DESTINATION ${doc})
   install(FILES ${packaging}/linux/tobrin.ini ${PROJECT_SOURCE_DIR}/example/notice_receiver_x11.cpp
           DESTINATION ${doc}/examples)

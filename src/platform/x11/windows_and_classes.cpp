@@ -81,6 +81,7 @@ HWND X11Platform::CreateWindowExA(DWORD, LPCSTR lpClassName, LPCSTR lpWindowName
   WmHints hints;
   hints.flags() = WmHints::kInputHint;
   hints.input() = 1;  // takes input
+  // WS_MINIMIZE is a test hook: only the tests make a window that starts minimized.
   hints.SetInitialState((dwStyle & WS_MINIMIZE) != 0 ? kIconicState : kNormalState);
   ReplaceProperty(m_connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, WmHints::kItems,
                   hints.items.data());
