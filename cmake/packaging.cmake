@@ -3,7 +3,7 @@
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(generated ${TOBRIN_GENERATED_DIR})
 
-if(WIN32)
+if(TOBRIN_PLATFORM STREQUAL "win32")
   # The vendor's guide, docs/vendor-guide.md, naming the version block's maker's fields as this
   # build has them.
   set(vendor_guide ${generated}/vendor-guide.md)
@@ -60,7 +60,7 @@ ${gcc_version} too.\n${notice_parts}")
   # Installers that start tobrin at the end of setup: NSIS and Windows Installer (WiX) demos.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/example/installers DESTINATION example)
   install(FILES ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . RENAME NEWS.txt)
-else()
+elseif(TOBRIN_PLATFORM STREQUAL "x11")
   # What the Debian package (debian/, built by debhelper) and `cmake --install` put where. The
   # package's changelog, copyright, stripping, compression and file modes are debhelper's.
   include(GNUInstallDirs)
