@@ -1,0 +1,237 @@
+#include "platform/x11/box/toolkit_box.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/x11/box/gtk_library.h"
+
+namespace tobrin::x11 {
+
+namespace {
+
+// What the child tells its parent on their pipe, and how it ends.
+constexpr char kShown = 'S';
+constexpr int kCannotLoad = 3;
+constexpr int kCannotInit = 4;
+
+// GdkEventKey's first fields, as GTK 3 lays them out.
+struct KeyEvent {
+  int type;
+  void* window;
+  std::int8_t sendEvent;
+  std::uint32_t time;
+  unsigned state;
+  unsigned keyval;
+};
+constexpr unsigned kReturn = 0xff0d, kKpEnter = 0xff8d, kSpace = 0x20, kEscape = 0xff1b;
+
+struct Dialog {
+  const GtkLibrary* gtk;
+  const MessageBoxRequest* request;
+  void* widget;
+  int shownPipe;
+  unsigned keyDown = 0;
+};
+
+void SetText(Display* display, unsigned long window, const char* name, Atom type,
+             const std::string& text) {
+  XChangeProperty(display, window, XInternAtom(display, name, False), type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+}
+
+// The same test-hook properties the drawn box has: what it says, and where OK is.
+void SetProbeProperties(Dialog& dialog, Display* display, unsigned long window) {
+  const GtkLibrary& gtk = *dialog.gtk;
+  const MessageBoxRequest& request = *dialog.request;
+  SetText(display, window, "_TOBRIN_MESSAGE_TEXT", XInternAtom(display, "UTF8_STRING", False),
+          request.text);
+  SetText(display, window, "_TOBRIN_MESSAGE_ICON", XA_STRING,
+          request.icon == MessageBoxIcon::kError         ? "error"
+          : request.icon == MessageBoxIcon::kInformation ? "information"
+                                                         : "none");
+  void* ok = gtk.dialog_get_widget_for_response(dialog.widget, GtkLibrary::kResponseOk);
+  int x = 0, y = 0;
+  if (ok != nullptr) gtk.widget_translate_coordinates(ok, dialog.widget, 0, 0, &x, &y);
+  long button[4] = {x, y, ok != nullptr ? gtk.widget_get_allocated_width(ok) : 0,
+                    ok != nullptr ? gtk.widget_get_allocated_height(ok) : 0};
+  XChangeProperty(display, window, XInternAtom(display, "_TOBRIN_MESSAGE_BUTTON", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(button), 4);
+}
+
+int OnMapped(void*, void*, Dialog* dialog) {
+  const GtkLibrary& gtk = *dialog->gtk;
+  Display* display = gtk.x11_display_get_xdisplay(gtk.display_get_default());
+  const unsigned long window = gtk.x11_window_get_xid(gtk.widget_get_window(dialog->widget));
+  SetProbeProperties(*dialog, display, window);
+  // With no window manager nobody else gives it the focus.
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XFlush(display);
+  if (dialog->shownPipe >= 0) {
+    const ssize_t written = ::write(dialog->shownPipe, &kShown, 1);
+    (void)written;
+    ::close(dialog->shownPipe);
+    dialog->shownPipe = -1;
+  }
+  return 0;
+}
+
+// OK is answered when the key that pressed it is let go, so that its release does not reach
+// the next window.
+int OnKeyPress(void*, KeyEvent* event, Dialog* dialog) {
+  const unsigned key = event->keyval;
+  if (key != kReturn && key != kKpEnter && key != kSpace && key != kEscape) return 0;
+  dialog->keyDown = key;
+  return 1;
+}
+int OnKeyRelease(void*, KeyEvent* event, Dialog* dialog) {
+  if (dialog->keyDown == 0 || event->keyval != dialog->keyDown) return 0;
+  dialog->gtk->dialog_response(dialog->widget, GtkLibrary::kResponseOk);
+  return 1;
+}
+
+// The program's icon as GdkPixbufs: _NET_WM_ICON holds width, height and ARGB pixels per image.
+GtkLibrary::GList* IconList(const GtkLibrary& gtk, const MessageBoxRequest& request,
+                            std::vector<std::vector<unsigned char>>& pixels) {
+  GtkLibrary::GList* list = nullptr;
+  const std::uint32_t* item = request.windowIcon;
+  const std::uint32_t* end = request.windowIcon + request.windowIconItems;
+  while (item != nullptr && end - item >= 2) {
+    const std::uint32_t width = item[0], height = item[1];
+    if (width == 0 || height == 0 || width > 1024 || height > 1024 ||
+        static_cast<std::uint64_t>(end - item - 2) < std::uint64_t{width} * height) {
+      break;
+    }
+    std::vector<unsigned char>& rgba = pixels.emplace_back(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < std::size_t{width} * height; ++i) {
+      const std::uint32_t argb = item[2 + i];
+      rgba[4 * i] = static_cast<unsigned char>(argb >> 16);
+      rgba[4 * i + 1] = static_cast<unsigned char>(argb >> 8);
+      rgba[4 * i + 2] = static_cast<unsigned char>(argb);
+      rgba[4 * i + 3] = static_cast<unsigned char>(argb >> 24);
+    }
+    void* pixbuf = gtk.pixbuf_new_from_data(rgba.data(), GtkLibrary::kColorspaceRgb, 1, 8,
+                                            static_cast<int>(width), static_cast<int>(height),
+                                            static_cast<int>(width * 4), nullptr, nullptr);
+    if (pixbuf != nullptr) list = gtk.list_append(list, pixbuf);
+    item += 2 + std::size_t{width} * height;
+  }
+  return list;
+}
+
+// The child's whole life: the dialog, until it is answered.
+[[noreturn]] void RunDialog(const MessageBoxRequest& request, int shownPipe) {
+  // Nothing of the parent's stays open here (its X connection above all): whatever GTK does on
+  // its way out cannot touch it.
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (fd != shownPipe) ::close(fd);
+  }
+  const GtkLibrary* gtk = GtkLibrary::Get(nullptr);
+  if (gtk == nullptr) ::_exit(kCannotLoad);
+  gtk->disable_setlocale();
+  // An X11 window, whatever else the desktop offers: it is owned by tobrin's X11 window.
+  gtk->set_allowed_backends("x11");
+  if (gtk->init_check(nullptr, nullptr) == 0) ::_exit(kCannotInit);
+  const int type = request.icon == MessageBoxIcon::kError         ? GtkLibrary::kMessageError
+                   : request.icon == MessageBoxIcon::kInformation ? GtkLibrary::kMessageInfo
+                                                                  : GtkLibrary::kMessageOther;
+  Dialog dialog{gtk, &request, nullptr, shownPipe};
+  dialog.widget = gtk->message_dialog_new(nullptr, GtkLibrary::kDialogModal, type,
+                                          GtkLibrary::kButtonsOk, "%s", request.text.c_str());
+  gtk->window_set_title(dialog.widget, request.caption.c_str());
+  // Screen readers name the dialog by its caption, as they do a Windows message box, and its icon
+  // by what it says.
+  gtk->atk_object_set_name(gtk->widget_get_accessible(dialog.widget), request.caption.c_str());
+  if (request.icon != MessageBoxIcon::kNone) {
+    const bool error = request.icon == MessageBoxIcon::kError;
+    void* image = gtk->image_new_from_icon_name(error ? "dialog-error" : "dialog-information",
+                                                GtkLibrary::kIconSizeDialog);
+    gtk->atk_object_set_name(gtk->widget_get_accessible(image), error ? "Error" : "Information");
+    gtk->message_dialog_set_image(dialog.widget, image);
+    gtk->widget_show(image);
+  }
+  gtk->window_set_wmclass(dialog.widget, "tobrin", "TobrinMessageBox");
+  gtk->window_set_position(dialog.widget, GtkLibrary::kWinPosCenter);
+  std::vector<std::vector<unsigned char>> pixels;
+  if (GtkLibrary::GList* icons = IconList(*gtk, request, pixels)) {
+    gtk->window_set_icon_list(dialog.widget, icons);
+    for (GtkLibrary::GList* icon = icons; icon != nullptr; icon = icon->next) {
+      gtk->object_unref(icon->data);
+    }
+    gtk->list_free(icons);
+  }
+  gtk->dialog_set_default_response(dialog.widget, GtkLibrary::kResponseOk);
+  gtk->signal_connect_data(dialog.widget, "map-event",
+                           reinterpret_cast<GtkLibrary::Callback>(&OnMapped), &dialog, nullptr, 1);
+  gtk->signal_connect_data(dialog.widget, "key-press-event",
+                           reinterpret_cast<GtkLibrary::Callback>(&OnKeyPress), &dialog, nullptr,
+                           0);
+  gtk->signal_connect_data(dialog.widget, "key-release-event",
+                           reinterpret_cast<GtkLibrary::Callback>(&OnKeyRelease), &dialog, nullptr,
+                           0);
+  gtk->widget_realize(dialog.widget);
+  if (request.owner != 0) {
+    void* display = gtk->display_get_default();
+    if (void* owner = gtk->x11_window_foreign_new_for_display(display, request.owner)) {
+      gtk->gdk_window_set_transient_for(gtk->widget_get_window(dialog.widget), owner);
+    }
+  }
+  gtk->dialog_run(dialog.widget);
+  ::_exit(0);
+}
+
+}  // namespace
+
+ToolkitBoxResult RunToolkitBox(const MessageBoxRequest& request, std::string& why) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    why = "no pipe for GTK's box";
+    return ToolkitBoxResult::kUnavailable;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    RunDialog(request, pipeFds[1]);
+  }
+  ::close(pipeFds[1]);
+  if (child < 0) {
+    ::close(pipeFds[0]);
+    why = "no process for GTK's box";
+    return ToolkitBoxResult::kUnavailable;
+  }
+  char said = 0;
+  ssize_t n;
+  do {
+    n = ::read(pipeFds[0], &said, 1);
+  } while (n < 0 && errno == EINTR);
+  const bool shown = n == 1 && said == kShown;
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Shown and then ended, however it ended (its connection closed under it): answered, as the
+  // drawn box is.
+  if (shown) return ToolkitBoxResult::kAnswered;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotLoad) {
+    why = "GTK 3 (libgtk-3.so.0) cannot be loaded";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotInit) {
+    why = "GTK 3 cannot open the display";
+  } else if (WIFSIGNALED(status)) {
+    why =
+        std::string("GTK's box ended before it was shown (") + ::strsignal(WTERMSIG(status)) + ")";
+  } else {
+    why = "GTK's box ended before it was shown (status " +
+          std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+  }
+  return ToolkitBoxResult::kUnavailable;
+}
+
+}  // namespace tobrin::x11
