@@ -43,6 +43,8 @@ bool ResolveGtk(void* library, GtkLibrary& gtk) {
          ResolveSymbol(library, "gtk_widget_show", gtk.widget_show) &&
          ResolveSymbol(library, "gtk_widget_get_accessible", gtk.widget_get_accessible) &&
          ResolveSymbol(library, "atk_object_set_name", gtk.atk_object_set_name) &&
+         ResolveSymbol(library, "gtk_widget_get_scale_factor", gtk.widget_get_scale_factor) &&
+         ResolveSymbol(library, "g_timeout_add", gtk.timeout_add) &&
          ResolveSymbol(library, "g_list_append", gtk.list_append) &&
          ResolveSymbol(library, "g_list_free", gtk.list_free) &&
          ResolveSymbol(library, "g_object_unref", gtk.object_unref) &&

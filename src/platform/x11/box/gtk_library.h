@@ -63,6 +63,8 @@ struct GtkLibrary {
   void (*widget_show)(Widget* widget);
   void* (*widget_get_accessible)(Widget* widget);
   void (*atk_object_set_name)(void* accessible, const char* name);
+  int (*widget_get_scale_factor)(Widget* widget);
+  unsigned (*timeout_add)(unsigned milliseconds, int (*function)(void*), void* data);
   GList* (*list_append)(GList* list, void* data);
   void (*list_free)(GList* list);
   void (*object_unref)(Object* object);

@@ -61,8 +61,11 @@ void SetProbeProperties(Dialog& dialog, Display* display, unsigned long window) 
   void* ok = gtk.dialog_get_widget_for_response(dialog.widget, GtkLibrary::kResponseOk);
   int x = 0, y = 0;
   if (ok != nullptr) gtk.widget_translate_coordinates(ok, dialog.widget, 0, 0, &x, &y);
-  long button[4] = {x, y, ok != nullptr ? gtk.widget_get_allocated_width(ok) : 0,
-                    ok != nullptr ? gtk.widget_get_allocated_height(ok) : 0};
+  // In the window's pixels: GTK lays out in its own, GDK_SCALE times fewer.
+  const long scale = gtk.widget_get_scale_factor(dialog.widget);
+  long button[4] = {scale * x, scale * y,
+                    scale * (ok != nullptr ? gtk.widget_get_allocated_width(ok) : 0),
+                    scale * (ok != nullptr ? gtk.widget_get_allocated_height(ok) : 0)};
   XChangeProperty(display, window, XInternAtom(display, "_TOBRIN_MESSAGE_BUTTON", False),
                   XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(button), 4);
 }
@@ -82,6 +85,29 @@ int OnMapped(void*, void*, Dialog* dialog) {
     dialog->shownPipe = -1;
   }
   return 0;
+}
+
+// Until it has been shown, the dialog is mapped again every 5 s unless a window manager has taken
+// it in (WM_STATE): one that hung and was replaced lost the first request, and its successor
+// only takes in windows already shown.
+int MapAgainUntilShown(void* data) {
+  auto* dialog = static_cast<Dialog*>(data);
+  if (dialog->shownPipe < 0) return 0;  // shown: no more
+  const GtkLibrary& gtk = *dialog->gtk;
+  Display* display = gtk.x11_display_get_xdisplay(gtk.display_get_default());
+  const unsigned long window = gtk.x11_window_get_xid(gtk.widget_get_window(dialog->widget));
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* state = nullptr;
+  XGetWindowProperty(display, window, XInternAtom(display, "WM_STATE", False), 0, 0, False,
+                     AnyPropertyType, &type, &format, &items, &after, &state);
+  if (state != nullptr) XFree(state);
+  if (type == None) {
+    XMapRaised(display, window);
+    XFlush(display);
+  }
+  return 1;
 }
 
 // OK is answered when the key that pressed it is let go, so that its release does not reach
@@ -184,6 +210,7 @@ GtkLibrary::GList* IconList(const GtkLibrary& gtk, const MessageBoxRequest& requ
       gtk->gdk_window_set_transient_for(gtk->widget_get_window(dialog.widget), owner);
     }
   }
+  gtk->timeout_add(5000, &MapAgainUntilShown, &dialog);
   gtk->dialog_run(dialog.widget);
   ::_exit(0);
 }
