@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/x11/common/x_properties.h"
 #include "platform/x11/common/x_reply_items.h"
 #include "platform/x11/common/xcb_owned.h"
 #include "platform/x11/window_title.h"
@@ -17,8 +18,7 @@ namespace {
 // How far below a root child a client is looked for: a frame, a frame's inner window, and the
 // client itself in the deepest window managers.
 constexpr int kSearchDepth = 3;
-// Property reads ask for at most this many 32-bit units; lists and classes are far shorter.
-constexpr std::uint32_t kLongList = 1u << 16;
+// A class is read up to this many 32-bit units.
 constexpr std::uint32_t kLongClass = kLongTitleBytes / 4;
 // At most this many windows' questions wait for their answers at once, so that the replies XCB
 // holds stay few however many windows there are; flights up to this size go out whole.

@@ -50,11 +50,10 @@ void DrawButton(const BoxCanvas& canvas, const BoxLayout& layout, bool pressed) 
                  height - 1 - 2 * static_cast<unsigned>(inset));
   XSetLineAttributes(display, gc, 1, LineSolid, CapButt, JoinMiter);
   static const std::string kOk = "OK";
-  const BoxFont& font = canvas.font;
-  canvas.font.DrawText(window, gc, canvas.colours.Pixel(kText),
-                       layout.buttonX + (layout.buttonWidth - font.TextWidth(kOk)) / 2,
-                       layout.buttonY + (layout.buttonHeight + font.Ascent() - font.Descent()) / 2,
-                       kOk);
+  BoxFont& font = canvas.font;
+  font.DrawText(window, gc, canvas.colours.Pixel(kText),
+                layout.buttonX + (layout.buttonWidth - font.TextWidth(kOk)) / 2,
+                layout.buttonY + (layout.buttonHeight + font.Ascent() - font.Descent()) / 2, kOk);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ namespace tobrin::x11 {
 
 namespace {
 
+// The box's sizes for a font whose lines are this many pixels high (10 points at 96 dpi).
+constexpr int kBaseLineHeight = 16;
 constexpr int kMargin = 16;
 constexpr int kGap = 14;
 constexpr int kButtonWidth = 80;

@@ -38,8 +38,7 @@ struct BoxLayout {
   bool OnButton(int x, int y) const;
 };
 
-// The box's sizes for a font whose lines are this many pixels high at 96 dpi (10 points).
-inline constexpr int kBaseLineHeight = 16;
+// The icon's side at 96 dpi; every size of the box grows with its font from there.
 inline constexpr int kIconSize = 32;
 
 // Lays the box out for the text (lines broken at '\n'), with or without an icon, in this font:

@@ -5,11 +5,6 @@
 
 namespace tobrin::x11 {
 
-namespace {
-// Property reads ask for at most this many 32-bit units; the lists read here are far shorter.
-constexpr std::uint32_t kLongList = 1u << 16;
-}  // namespace
-
 std::optional<std::uint32_t> FirstCardinal(xcb_connection_t* connection,
                                            xcb_get_property_cookie_t cookie) {
   const auto reply = TakeReply(connection, cookie, xcb_get_property_reply);

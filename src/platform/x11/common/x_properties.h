@@ -9,6 +9,9 @@
 
 namespace tobrin::x11 {
 
+// Property reads of lists ask for at most this many 32-bit units; the lists read are far shorter.
+constexpr std::uint32_t kLongList = 1u << 16;
+
 // Sets a property of a window: count items of format bits each (8, 16 or 32).
 inline void ReplaceProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                             xcb_atom_t type, std::uint8_t format, std::uint32_t count,
