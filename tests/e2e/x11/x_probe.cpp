@@ -99,7 +99,9 @@ BoxReport Probe::ReadBoxNow(Window box) {
                                        static_cast<unsigned>(side), AllPlanes, ZPixmap)
                            : nullptr;
   if (image != nullptr) {
-    int red = 0, blue = 0;
+    // Red: the error disc of both boxes. Blue: the drawn box's information disc; pale yellow:
+    // the glass of the desktop theme's (Adwaita's) information lightbulb.
+    int red = 0, blue = 0, paleYellow = 0;
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
         const unsigned long pixel = XGetPixel(image, x, y);
@@ -107,11 +109,14 @@ BoxReport Probe::ReadBoxNow(Window box) {
                   g = static_cast<int>((pixel >> 8) & 0xFF), b = static_cast<int>(pixel & 0xFF);
         if (r > 150 && g < 110 && b < 110) ++red;
         if (b > 130 && r < 120 && b > g) ++blue;
+        if (r > 170 && g > 170 && r - b > 8 && g - b > 8) ++paleYellow;
       }
     }
     XDestroyImage(image);
     if (red > 50 && red > blue) report.iconOnScreen = "error";
-    if (blue > 50 && blue > red) report.iconOnScreen = "information";
+    if ((blue > 50 || paleYellow > 30) && std::max(blue, paleYellow) > red) {
+      report.iconOnScreen = "information";
+    }
   }
   return report;
 }

@@ -121,9 +121,10 @@ void Box::Run() {
 const char* RunMessageBox(const char* displayName, const MessageBoxRequest& request) {
   std::string why;
   if (RunToolkitBox(request, why) == ToolkitBoxResult::kAnswered) return nullptr;
-  std::fprintf(stderr, "tobrin: %s: the box is drawn by tobrin itself\n", why.c_str());
   Box box(request);
   if (const char* failure = box.Open(displayName)) return failure;
+  // Said only once the drawn box stands: where neither could be shown, the caller says so.
+  std::fprintf(stderr, "tobrin: %s: the box is drawn by tobrin itself\n", why.c_str());
   box.Run();
   return nullptr;
 }

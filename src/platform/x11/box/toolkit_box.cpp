@@ -3,11 +3,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -154,12 +158,31 @@ GtkLibrary::GList* IconList(const GtkLibrary& gtk, const MessageBoxRequest& requ
 }
 
 // The child's whole life: the dialog, until it is answered.
-[[noreturn]] void RunDialog(const MessageBoxRequest& request, int shownPipe) {
+// Whether a screen reader could be reached: the accessibility bus is found through the session
+// bus. Without one, GTK's accessibility module would start a session bus of its own
+// (dbus-launch), which outlives the box.
+bool SessionBusReachable() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) return *address != '\0';
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat socket {};
+  return runtime != nullptr && ::stat((std::string(runtime) + "/bus").c_str(), &socket) == 0 &&
+         S_ISSOCK(socket.st_mode);
+}
+
+[[noreturn]] void RunDialog(const MessageBoxRequest& request, int shownPipe, pid_t parent) {
+  // The box goes with the run it belongs to, however that ends.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(0);
   // Nothing of the parent's stays open here (its X connection above all): whatever GTK does on
   // its way out cannot touch it.
   for (int fd = 3; fd < 1024; ++fd) {
     if (fd != shownPipe) ::close(fd);
   }
+  if (!SessionBusReachable()) ::setenv("NO_AT_BRIDGE", "1", 1);
+  // Core input events rather than XInput 2's: a box of one button needs nothing XInput 2 adds
+  // (smooth scrolling, touch), and tools that drive a window by the events they send it
+  // (xdotool's --window, switch-access tools) reach it as they reach the drawn box.
+  ::setenv("GDK_CORE_DEVICE_EVENTS", "1", 1);
   const GtkLibrary* gtk = GtkLibrary::Get(nullptr);
   if (gtk == nullptr) ::_exit(kCannotLoad);
   gtk->disable_setlocale();
@@ -223,10 +246,11 @@ ToolkitBoxResult RunToolkitBox(const MessageBoxRequest& request, std::string& wh
     why = "no pipe for GTK's box";
     return ToolkitBoxResult::kUnavailable;
   }
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipeFds[0]);
-    RunDialog(request, pipeFds[1]);
+    RunDialog(request, pipeFds[1], parent);
   }
   ::close(pipeFds[1]);
   if (child < 0) {
