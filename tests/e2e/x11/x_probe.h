@@ -21,6 +21,7 @@ struct BoxReport {
   std::string text;
   std::string iconProperty;  // what the box says it shows
   std::string iconOnScreen;  // what its pixels show: "error", "information" or "none"
+  std::string maker;         // "toolkit" for GTK's dialog, "tobrin" for the box it draws
   Window owner = 0;
   int buttonX = 0, buttonY = 0, buttonWidth = 0, buttonHeight = 0;
 };
@@ -91,6 +92,7 @@ class Probe {
   Display* m_display = nullptr;
   xcb_connection_t* m_connection = nullptr;  // the same connection, for pipelined scans
   x11::Atoms m_atoms{};
+  Atom m_gtkThemeVariant = 0;
   Window m_listener = 0;
   Atom m_notice = 0;
   std::vector<Notice> m_notices;

@@ -44,6 +44,10 @@ bool ResolveGtk(void* library, GtkLibrary& gtk) {
          ResolveSymbol(library, "gtk_widget_get_accessible", gtk.widget_get_accessible) &&
          ResolveSymbol(library, "atk_object_set_name", gtk.atk_object_set_name) &&
          ResolveSymbol(library, "gtk_widget_get_scale_factor", gtk.widget_get_scale_factor) &&
+         ResolveSymbol(library, "gtk_widget_get_preferred_size", gtk.widget_get_preferred_size) &&
+         ResolveSymbol(library, "gdk_screen_get_default", gtk.screen_get_default) &&
+         ResolveSymbol(library, "gdk_screen_get_width", gtk.screen_get_width) &&
+         ResolveSymbol(library, "gdk_screen_get_height", gtk.screen_get_height) &&
          ResolveSymbol(library, "g_timeout_add", gtk.timeout_add) &&
          ResolveSymbol(library, "g_list_append", gtk.list_append) &&
          ResolveSymbol(library, "g_list_free", gtk.list_free) &&

@@ -64,6 +64,13 @@ struct GtkLibrary {
   void* (*widget_get_accessible)(Widget* widget);
   void (*atk_object_set_name)(void* accessible, const char* name);
   int (*widget_get_scale_factor)(Widget* widget);
+  struct Requisition {
+    int width, height;
+  };
+  void (*widget_get_preferred_size)(Widget* widget, Requisition* minimum, Requisition* natural);
+  void* (*screen_get_default)();
+  int (*screen_get_width)(void* screen);
+  int (*screen_get_height)(void* screen);
   unsigned (*timeout_add)(unsigned milliseconds, int (*function)(void*), void* data);
   GList* (*list_append)(GList* list, void* data);
   void (*list_free)(GList* list);

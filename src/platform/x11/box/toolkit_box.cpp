@@ -25,6 +25,7 @@ namespace {
 constexpr char kShown = 'S';
 constexpr int kCannotLoad = 3;
 constexpr int kCannotInit = 4;
+constexpr int kTooLarge = 5;
 
 // GdkEventKey's first fields, as GTK 3 lays them out.
 struct KeyEvent {
@@ -74,11 +75,19 @@ void SetProbeProperties(Dialog& dialog, Display* display, unsigned long window) 
                   XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(button), 4);
 }
 
+// Laid out (before it is first mapped, and again on every change): where OK now stands.
+void OnAllocated(void*, void*, Dialog* dialog) {
+  const GtkLibrary& gtk = *dialog->gtk;
+  void* window = gtk.widget_get_window(dialog->widget);
+  if (window == nullptr) return;  // laid out while it was being realized: done again after
+  SetProbeProperties(*dialog, gtk.x11_display_get_xdisplay(gtk.display_get_default()),
+                     gtk.x11_window_get_xid(window));
+}
+
 int OnMapped(void*, void*, Dialog* dialog) {
   const GtkLibrary& gtk = *dialog->gtk;
   Display* display = gtk.x11_display_get_xdisplay(gtk.display_get_default());
   const unsigned long window = gtk.x11_window_get_xid(gtk.widget_get_window(dialog->widget));
-  SetProbeProperties(*dialog, display, window);
   // With no window manager nobody else gives it the focus.
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XFlush(display);
@@ -218,6 +227,9 @@ bool SessionBusReachable() {
     gtk->list_free(icons);
   }
   gtk->dialog_set_default_response(dialog.widget, GtkLibrary::kResponseOk);
+  gtk->signal_connect_data(dialog.widget, "size-allocate",
+                           reinterpret_cast<GtkLibrary::Callback>(&OnAllocated), &dialog, nullptr,
+                           1);
   gtk->signal_connect_data(dialog.widget, "map-event",
                            reinterpret_cast<GtkLibrary::Callback>(&OnMapped), &dialog, nullptr, 1);
   gtk->signal_connect_data(dialog.widget, "key-press-event",
@@ -226,7 +238,17 @@ bool SessionBusReachable() {
   gtk->signal_connect_data(dialog.widget, "key-release-event",
                            reinterpret_cast<GtkLibrary::Callback>(&OnKeyRelease), &dialog, nullptr,
                            0);
+  // GTK takes the desktop's font settings as they are: with no font at all, or an absurd
+  // Xft.dpi, its box is taller than any screen. tobrin's own box bounds both.
+  GtkLibrary::Requisition natural{};
+  gtk->widget_get_preferred_size(dialog.widget, nullptr, &natural);
+  void* screen = gtk->screen_get_default();
+  if (natural.width > gtk->screen_get_width(screen) ||
+      natural.height > gtk->screen_get_height(screen)) {
+    ::_exit(kTooLarge);
+  }
   gtk->widget_realize(dialog.widget);
+  OnAllocated(nullptr, nullptr, &dialog);
   if (request.owner != 0) {
     void* display = gtk->display_get_default();
     if (void* owner = gtk->x11_window_foreign_new_for_display(display, request.owner)) {
@@ -275,6 +297,8 @@ ToolkitBoxResult RunToolkitBox(const MessageBoxRequest& request, std::string& wh
     why = "GTK 3 (libgtk-3.so.0) cannot be loaded";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotInit) {
     why = "GTK 3 cannot open the display";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kTooLarge) {
+    why = "GTK's box would not fit the screen with the desktop's fonts";
   } else if (WIFSIGNALED(status)) {
     why =
         std::string("GTK's box ended before it was shown (") + ::strsignal(WTERMSIG(status)) + ")";
