@@ -304,6 +304,12 @@ TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
   std::string wrapper = GetParam();
   const std::string::size_type display = wrapper.find("{display}");
   if (display != std::string::npos) wrapper.replace(display, 9, std::getenv("DISPLAY"));
+  // The library path stays, which the drawn box's row sets.
+  const std::string::size_type libraries = wrapper.find("{libraries}");
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  if (libraries != std::string::npos) {
+    wrapper.replace(libraries, 11, path != nullptr ? "LD_LIBRARY_PATH=" + std::string(path) : "");
+  }
   Configure(wrapper + " \"echo started >> starts.log; exec " + X11Harness::Tobrin() + "\"");
   m_folder.Expect("starts.log");
   auto tobrin = StartTobrin();
@@ -333,12 +339,13 @@ TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
 // The third clears the environment, and with it the mark tobrin gives the programs it starts:
 // the record tobrin leaves on the display ends the chain.
 const char* const kWrapperNames[] = {"Env", "Shell", "EnvClearingAll"};
-INSTANTIATE_TEST_SUITE_P(Wrappers, ChainTest,
-                         ::testing::Values("/usr/bin/env /bin/sh -c", "/bin/sh -c",
-                                           "/usr/bin/env -i DISPLAY={display} /bin/sh -c"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(kWrapperNames[info.index]);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Wrappers, ChainTest,
+    ::testing::Values("/usr/bin/env /bin/sh -c", "/bin/sh -c",
+                      "/usr/bin/env -i DISPLAY={display} {libraries} /bin/sh -c"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+      return std::string(kWrapperNames[info.index]);
+    });
 
 // Two folders whose commands start tobrin in each other: the chain ends by its eighth tobrin
 // (or sooner, when a tobrin finds the one before it still running), with at most one box.
