@@ -97,8 +97,9 @@ void X11Harness::ExpectShownAsTobrinShowsIt(const BoxSeen& box) {
       << "title and task bars show the box with the program's icon";
 }
 
+// Pressed once it has painted, as a user sees it first: GTK's dialog takes input from then on.
 void X11Harness::Close(WindowId box, Press how) {
-  m_probe.PressOk(m_probe.ReadBoxNow(static_cast<Window>(box)), static_cast<xprobe::Press>(how));
+  m_probe.PressOk(m_probe.ReadBox(static_cast<Window>(box)), static_cast<xprobe::Press>(how));
 }
 
 bool X11Harness::IsInFront(WindowId window) { return m_probe.FocusedWindow() == window; }

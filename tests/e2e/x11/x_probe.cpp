@@ -176,9 +176,21 @@ void Probe::SendKey(Window window, KeySym key, int type) {
 }
 
 Window Probe::FocusedWindow() {
+  x11::XErrorGuard guard(m_display);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(m_display, &focus, &revert);
+  // The client that holds the focus: GTK gives it to a small child of its window, which takes
+  // the keys for it. Up from the focus to the first window with a class.
+  for (Window window = focus; window > PointerRoot;) {
+    if (!StringProperty(m_connection, window, XCB_ATOM_WM_CLASS).empty()) return window;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(m_display, window, &root, &parent, &children, &count) == 0) break;
+    if (children != nullptr) XFree(children);
+    if (parent == root) break;
+    window = parent;
+  }
   return focus;
 }
 

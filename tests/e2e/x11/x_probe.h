@@ -47,6 +47,7 @@ class Probe {
   void PressOk(const BoxReport& box, Press how);
   // One key event (KeyPress or KeyRelease) sent to a window, as the keyboard would send it.
   void SendKey(Window window, KeySym key, int type);
+  // The top-level client that has the keyboard's focus (or the focus itself, without one).
   Window FocusedWindow();
   // Shown ones first, then hidden ones, each topmost first.
   std::vector<Window> WindowsTitled(const std::string& title);
