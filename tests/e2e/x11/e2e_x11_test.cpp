@@ -945,7 +945,12 @@ TEST_F(X11EndToEndTest, StandardErrorNamesTheBoxOnlyWhenTheToolkitFailed) {
   ExpectExitsWithZero(*tobrin);
   std::vector<std::string> lines;
   std::ifstream stream(errors);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  // Lines of tobrin and of the libraries it runs (a sanitizer build adds a report of its own).
+  for (std::string line; std::getline(stream, line);) {
+    if (line.rfind("tobrin", 0) == 0 || line.rfind("(tobrin", 0) == 0) {
+      lines.push_back(line);
+    }
+  }
   std::remove(errors.c_str());
   EXPECT_EQ(lines, TheBoxUnderTest() == BoxUnderTest::kToolkit
                        ? std::vector<std::string>{}
