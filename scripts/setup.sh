@@ -12,9 +12,11 @@ set -euo pipefail
 
 # The X libraries the Linux program builds against (debian/control's Build-Depends too).
 x11_libraries=(libx11-dev libx11-xcb-dev libxcb1-dev libxcb-randr0-dev libxft-dev libfontconfig-dev)
-# The Linux program: the compiler, the X libraries and a font, and a virtual display to run it on.
+# The Linux program: the compiler, the X libraries and a font, a virtual display to run it on, and
+# GTK 3 for its box (the toolkit's dialog; without it the box tobrin draws itself).
 linux_build=(
   cmake ninja-build g++ pkg-config xvfb x11-utils "${x11_libraries[@]}" fonts-dejavu-core
+  libgtk-3-0
 )
 # Both builds and what runs them: the above, mingw-w64 for tobrin.exe and 32-bit Wine for it (its
 # wineserver the 64-bit one).
@@ -25,9 +27,11 @@ build_and_run=(
 )
 # The Linux program and its native tests: the above for Linux, the window managers the X11 tests
 # run under (openbox, icewm, fluxbox, xfwm4 with xfconf's settings daemon, twm), GoogleTest, Python for
-# the icon check.
+# the icon check, XTest for the probe's clicks, and what a screen reader reads the box through (the
+# accessibility bus and its Python client, on a D-Bus session of the test's own).
 window_managers=(openbox icewm fluxbox xfwm4 xfconf twm)
-native=("${linux_build[@]}" "${window_managers[@]}" googletest python3)
+box_testing=(libxtst-dev at-spi2-core python3-pyatspi dbus-daemon)
+native=("${linux_build[@]}" "${window_managers[@]}" googletest python3 "${box_testing[@]}")
 # osslsigncode signs tobrin.exe when the vendor gives a certificate; Python packs the ZIP.
 packaging=(osslsigncode python3)
 # What the Debian packages are built with (debian/control's Build-Depends besides the libraries).
@@ -41,7 +45,7 @@ native_arch=$(dpkg --print-architecture)
 # build line, and NSIS, wixl and msitools for the installer examples.
 testing=(
   clang libclang-rt-14-dev googletest clang-format python3
-  xdotool imagemagick "${window_managers[@]}" lintian mandoc openssl diffoscope-minimal
+  xdotool imagemagick "${window_managers[@]}" "${box_testing[@]}" lintian mandoc openssl diffoscope-minimal
   reprotest disorderfs faketime locales-all qemu-user g++-mingw-w64-x86-64-win32
   nsis wixl msitools
 )

@@ -1,7 +1,7 @@
 // Scenarios of the tobrin for Linux desktops that only X11 has: shell syntax, window managers
 // and frames, the display going away, fonts, memory limits, descriptors and PATH. The shared
-// scenarios are in common/e2e_scenarios.cpp; the suite runs once without and once under a window
-// manager.
+// scenarios are in common/e2e_scenarios.cpp; the suite runs without and under each window
+// manager, once for each of the two boxes (box_under_test.h).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <tuple>
 #include <vector>
 
+#include "box_under_test.h"
 #include "case_name.h"
 #include "e2e_fixture.h"
 #include "x11_e2e_harness.h"
@@ -302,6 +304,12 @@ TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
   std::string wrapper = GetParam();
   const std::string::size_type display = wrapper.find("{display}");
   if (display != std::string::npos) wrapper.replace(display, 9, std::getenv("DISPLAY"));
+  // The library path stays, which the drawn box's row sets.
+  const std::string::size_type libraries = wrapper.find("{libraries}");
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  if (libraries != std::string::npos) {
+    wrapper.replace(libraries, 11, path != nullptr ? "LD_LIBRARY_PATH=" + std::string(path) : "");
+  }
   Configure(wrapper + " \"echo started >> starts.log; exec " + X11Harness::Tobrin() + "\"");
   m_folder.Expect("starts.log");
   auto tobrin = StartTobrin();
@@ -331,12 +339,13 @@ TEST_P(ChainTest, EndsAtTheSecondTobrinWithAtMostOneBadFormatBox) {
 // The third clears the environment, and with it the mark tobrin gives the programs it starts:
 // the record tobrin leaves on the display ends the chain.
 const char* const kWrapperNames[] = {"Env", "Shell", "EnvClearingAll"};
-INSTANTIATE_TEST_SUITE_P(Wrappers, ChainTest,
-                         ::testing::Values("/usr/bin/env /bin/sh -c", "/bin/sh -c",
-                                           "/usr/bin/env -i DISPLAY={display} /bin/sh -c"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(kWrapperNames[info.index]);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Wrappers, ChainTest,
+    ::testing::Values("/usr/bin/env /bin/sh -c", "/bin/sh -c",
+                      "/usr/bin/env -i DISPLAY={display} {libraries} /bin/sh -c"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+      return std::string(kWrapperNames[info.index]);
+    });
 
 // Two folders whose commands start tobrin in each other: the chain ends by its eighth tobrin
 // (or sooner, when a tobrin finds the one before it still running), with at most one box.
@@ -683,19 +692,27 @@ class FontTest : public X11EndToEndTest, public ::testing::WithParamInterface<Fo
 
 TEST_P(FontTest, TheBoxStillAppearsAndClosesNormally) {
   Folder files;
-  if (GetParam().variable != nullptr) {
+  const char* variable = GetParam().variable;
+  const char* before = variable != nullptr ? std::getenv(variable) : nullptr;
+  const std::optional<std::string> saved =
+      before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+  if (variable != nullptr) {
     files.Write(GetParam().fileName, GetParam().fileText);
-    const std::string value = std::string(GetParam().variable) == "LD_LIBRARY_PATH"
-                                  ? files.Path()
+    const std::string value = std::string(variable) == "LD_LIBRARY_PATH"
+                                  ? LibraryPathWith(files.Path())
                                   : files.Path() + "/" + GetParam().fileName;
-    ::setenv(GetParam().variable, value.c_str(), 1);
+    ::setenv(variable, value.c_str(), 1);
   }
   std::optional<RootResources> resources;
   if (GetParam().rootResources != nullptr) {
     resources.emplace(probe().display(), GetParam().rootResources);
   }
   auto tobrin = StartTobrin();  // no configuration: the missing-command box
-  if (GetParam().variable != nullptr) ::unsetenv(GetParam().variable);
+  if (saved) {
+    ::setenv(variable, saved->c_str(), 1);
+  } else if (variable != nullptr) {
+    ::unsetenv(variable);
+  }
 
   const Window box = static_cast<Window>(WaitForBox(*tobrin));
   resources.reset();
@@ -721,16 +738,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "not a library", nullptr}),
     test::CaseName());
 
-// At 192 dpi the text doubles, and with it every size of the box: the button, the margins, the
-// icon, the box itself.
-TEST_F(X11EndToEndTest, EverySizeOfTheBoxFollowsXftDpi) {
+// At 192 dpi the drawn box's text doubles, and with it every size of the box: the button, the
+// margins, the icon, the box itself. GTK's box follows the desktop as GTK does: Xft.dpi sizes its
+// text (the box grows with it), GDK_SCALE every size.
+TEST_F(X11EndToEndTest, EverySizeOfTheBoxFollowsTheDesktopsScale) {
   struct Measured {
     int width, height, buttonWidth, buttonHeight;
   };
-  const auto measure = [&](const char* dpi) {
+  const auto measure = [&](const char* dpi, const char* gdkScale) {
     Measured measured{};
     RootResources resources(probe().display(), std::string("Xft.dpi:\t") + dpi + "\n");
+    if (gdkScale != nullptr) ::setenv("GDK_SCALE", gdkScale, 1);
     auto tobrin = StartTobrin();  // no configuration: the missing-command box
+    ::unsetenv("GDK_SCALE");
     const Window box = static_cast<Window>(WaitForBox(*tobrin));
     if (box == 0) return measured;
     const BoxReport report = probe().ReadBox(box);
@@ -738,21 +758,37 @@ TEST_F(X11EndToEndTest, EverySizeOfTheBoxFollowsXftDpi) {
     XGetWindowAttributes(probe().display(), box, &attributes);
     measured = {attributes.width, attributes.height, report.buttonWidth, report.buttonHeight};
     EXPECT_EQ(report.iconOnScreen, "information") << "at " << dpi << " dpi";
+    EXPECT_EQ(report.maker, ExpectedBoxMaker());
     harness().Close(box, Press::Return);
     ExpectExitsWithZero(*tobrin);
     return measured;
   };
-  const Measured normal = measure("96");
-  const Measured doubled = measure("192");
+  const Measured normal = measure("96", nullptr);
   ASSERT_GT(normal.buttonWidth, 0);
-  ASSERT_GT(doubled.buttonWidth, 0);
-  for (const auto& [name, at96, at192] :
-       {std::tuple{"box width", normal.width, doubled.width},
-        std::tuple{"box height", normal.height, doubled.height},
-        std::tuple{"button width", normal.buttonWidth, doubled.buttonWidth},
-        std::tuple{"button height", normal.buttonHeight, doubled.buttonHeight}}) {
-    EXPECT_NEAR(static_cast<double>(at192) / at96, 2.0, 0.2)
-        << name << ": " << at96 << " at 96 dpi, " << at192 << " at 192";
+  // Each size's ratio to the normal box: at least its lowest, at most 2.2.
+  struct Lowest {
+    double width, height, buttonHeight;
+  };
+  const auto expectRatios = [&](const Measured& scaled, Lowest lowest, const char* what) {
+    ASSERT_GT(scaled.buttonWidth, 0) << what;
+    for (const auto& [name, at1, at2, low] :
+         {std::tuple{"box width", normal.width, scaled.width, lowest.width},
+          std::tuple{"box height", normal.height, scaled.height, lowest.height},
+          std::tuple{"button height", normal.buttonHeight, scaled.buttonHeight,
+                     lowest.buttonHeight}}) {
+      const double ratio = static_cast<double>(at2) / at1;
+      EXPECT_TRUE(ratio >= low && ratio <= 2.2)
+          << what << ", " << name << ": " << at1 << " before, " << at2 << " after";
+    }
+  };
+  if (TheBoxUnderTest() == BoxUnderTest::kDrawn) {
+    const Measured doubled = measure("192", nullptr);
+    expectRatios(doubled, {1.8, 1.8, 1.8}, "Xft.dpi 192");
+    EXPECT_NEAR(static_cast<double>(doubled.buttonWidth) / normal.buttonWidth, 2.0, 0.2);
+  } else {
+    expectRatios(measure("96", "2"), {1.8, 1.8, 1.8}, "GDK_SCALE 2");
+    // The text doubles; GTK's icon and paddings keep their sizes.
+    expectRatios(measure("192", nullptr), {1.3, 1.05, 1.15}, "Xft.dpi 192");
   }
 }
 
@@ -857,7 +893,10 @@ TEST_F(X11EndToEndTest, ABoxWhoseRequestAHungWindowManagerLostIsShownByTheNextOn
       kTimeoutMs);
   EXPECT_TRUE(shown) << "the box was never shown";
   XCloseDisplay(next);
-  if (shown) harness().Close(box, Press::Click);
+  if (shown) {
+    WaitUntilPainted(box);  // seen before it is clicked, as a user sees it
+    harness().Close(box, Press::Click);
+  }
   ExpectExitsWithZero(*tobrin);
 }
 
@@ -890,6 +929,33 @@ TEST_F(X11EndToEndTest, ABoxDestroyedByAnotherClientEndsTheRunAsIfClosed) {
   probe().PumpUntil([&] { return !probe().Notices().empty(); }, kTimeoutMs);
   ASSERT_EQ(probe().Notices().size(), 1u);
   EXPECT_EQ(probe().Notices()[0].lParam, 4);
+}
+
+// Standard error names the box only where GTK's could not be shown: nothing when it was, and one
+// line saying why and that tobrin drew the box itself when GTK cannot be loaded.
+TEST_F(X11EndToEndTest, StandardErrorNamesTheBoxOnlyWhenTheToolkitFailed) {
+  const std::string errors = m_folder.Path() + ".stderr";
+  auto tobrin =
+      StartCommand({"/bin/sh", "-c", "exec \"$0\" 2>'" + errors + "'", X11Harness::Tobrin()},
+                   m_folder.Path());  // no configuration: the missing-command box
+  const Window box = static_cast<Window>(WaitForBox(*tobrin));
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(probe().ReadBox(box).maker, ExpectedBoxMaker());
+  harness().Close(box, Press::Return);
+  ExpectExitsWithZero(*tobrin);
+  std::vector<std::string> lines;
+  std::ifstream stream(errors);
+  // Lines of tobrin and of the libraries it runs (a sanitizer build adds a report of its own).
+  for (std::string line; std::getline(stream, line);) {
+    if (line.rfind("tobrin", 0) == 0 || line.rfind("(tobrin", 0) == 0) {
+      lines.push_back(line);
+    }
+  }
+  std::remove(errors.c_str());
+  EXPECT_EQ(lines, TheBoxUnderTest() == BoxUnderTest::kToolkit
+                       ? std::vector<std::string>{}
+                       : std::vector<std::string>{"tobrin: GTK 3 (libgtk-3.so.0) cannot be loaded: "
+                                                  "the box is drawn by tobrin itself"});
 }
 
 // tobrin copied out of the build tree, where no box library is installed: the box
@@ -1246,5 +1312,6 @@ int main(int argc, char** argv) {
   // The churn test drives Xlib from a second thread.
   XInitThreads();
   ::testing::InitGoogleTest(&argc, argv);
+  if (!tobrin::e2e::ChooseBoxUnderTest(argc, argv)) return 2;
   return RUN_ALL_TESTS();
 }

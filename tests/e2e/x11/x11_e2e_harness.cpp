@@ -1,6 +1,7 @@
 // GoogleTest first: Xlib's macros (None, Bool, ...) would break its templates.
 #include <gtest/gtest.h>
 
+#include "box_under_test.h"
 #include "e2e_fixture.h"
 #include "x11_e2e_harness.h"
 
@@ -62,6 +63,7 @@ std::vector<WindowId> X11Harness::BoxesOf(const std::vector<RunningTobrin*>&) {
 
 BoxSeen X11Harness::ReadBox(WindowId box) {
   const xprobe::BoxReport report = m_probe.ReadBox(static_cast<Window>(box));
+  EXPECT_EQ(report.maker, ExpectedBoxMaker()) << "not the box of the suite's row";
   // What the box says it shows and what its pixels show must agree.
   const std::string icon =
       report.iconProperty == report.iconOnScreen
@@ -95,8 +97,9 @@ void X11Harness::ExpectShownAsTobrinShowsIt(const BoxSeen& box) {
       << "title and task bars show the box with the program's icon";
 }
 
+// Pressed once it has painted, as a user sees it first: GTK's dialog takes input from then on.
 void X11Harness::Close(WindowId box, Press how) {
-  m_probe.PressOk(m_probe.ReadBoxNow(static_cast<Window>(box)), static_cast<xprobe::Press>(how));
+  m_probe.PressOk(m_probe.ReadBox(static_cast<Window>(box)), static_cast<xprobe::Press>(how));
 }
 
 bool X11Harness::IsInFront(WindowId window) { return m_probe.FocusedWindow() == window; }

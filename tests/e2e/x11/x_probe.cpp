@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,6 +46,7 @@ Probe::Probe() {
   if (m_display == nullptr) std::abort();
   m_connection = XGetXCBConnection(m_display);
   m_atoms = x11::InternAtoms(m_connection);
+  m_gtkThemeVariant = XInternAtom(m_display, "_GTK_THEME_VARIANT", False);
 }
 
 Probe::~Probe() { XCloseDisplay(m_display); }
@@ -78,6 +80,13 @@ BoxReport Probe::ReadBoxNow(Window box) {
   report.caption = x11::WindowTitle(m_connection, box, m_atoms);
   report.text = StringProperty(m_connection, box, m_atoms.TOBRIN_MESSAGE_TEXT);
   report.iconProperty = StringProperty(m_connection, box, m_atoms.TOBRIN_MESSAGE_ICON);
+  // GTK marks each of its windows with the theme variant it asks for (empty: the default).
+  const auto variant =
+      x11::TakeReply(m_connection,
+                     xcb_get_property(m_connection, 0, static_cast<xcb_window_t>(box),
+                                      m_gtkThemeVariant, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                     xcb_get_property_reply);
+  report.maker = variant != nullptr && variant->type != XCB_ATOM_NONE ? "toolkit" : "tobrin";
   const std::vector<std::uint32_t> owner =
       x11::CardinalProperty(m_connection, box, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
   if (!owner.empty()) report.owner = owner[0];
@@ -99,7 +108,9 @@ BoxReport Probe::ReadBoxNow(Window box) {
                                        static_cast<unsigned>(side), AllPlanes, ZPixmap)
                            : nullptr;
   if (image != nullptr) {
-    int red = 0, blue = 0;
+    // Red: the error disc of both boxes. Blue: the drawn box's information disc; pale yellow:
+    // the glass of the desktop theme's (Adwaita's) information lightbulb.
+    int red = 0, blue = 0, paleYellow = 0;
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
         const unsigned long pixel = XGetPixel(image, x, y);
@@ -107,11 +118,14 @@ BoxReport Probe::ReadBoxNow(Window box) {
                   g = static_cast<int>((pixel >> 8) & 0xFF), b = static_cast<int>(pixel & 0xFF);
         if (r > 150 && g < 110 && b < 110) ++red;
         if (b > 130 && r < 120 && b > g) ++blue;
+        if (r > 170 && g > 170 && r - b > 8 && g - b > 8) ++paleYellow;
       }
     }
     XDestroyImage(image);
     if (red > 50 && red > blue) report.iconOnScreen = "error";
-    if (blue > 50 && blue > red) report.iconOnScreen = "information";
+    if ((blue > 50 || paleYellow > 30) && std::max(blue, paleYellow) > red) {
+      report.iconOnScreen = "information";
+    }
   }
   return report;
 }
@@ -129,18 +143,16 @@ void Probe::PressOk(const BoxReport& box, Press how) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, box.box, False, NoEventMask, &event);
   } else if (how == Press::Click) {
-    for (const int type : {ButtonPress, ButtonRelease}) {
-      event = XEvent{};
-      event.xbutton.type = type;
-      event.xbutton.window = box.box;
-      event.xbutton.root = DefaultRootWindow(m_display);
-      event.xbutton.button = Button1;
-      event.xbutton.x = box.buttonX + box.buttonWidth / 2;
-      event.xbutton.y = box.buttonY + box.buttonHeight / 2;
-      event.xbutton.same_screen = True;
-      XSendEvent(m_display, box.box, False,
-                 type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    }
+    // A real click, through the server's input: the pointer moved onto the button first, as a
+    // mouse's would. GTK's button takes a click only from a pointer it has seen come in.
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, box.box, DefaultRootWindow(m_display),
+                          box.buttonX + box.buttonWidth / 2, box.buttonY + box.buttonHeight / 2, &x,
+                          &y, &child);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
   } else {
     const KeySym key = how == Press::Return  ? XK_Return
                        : how == Press::Space ? XK_space
@@ -164,9 +176,21 @@ void Probe::SendKey(Window window, KeySym key, int type) {
 }
 
 Window Probe::FocusedWindow() {
+  x11::XErrorGuard guard(m_display);
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(m_display, &focus, &revert);
+  // The client that holds the focus: GTK gives it to a small child of its window, which takes
+  // the keys for it. Up from the focus to the first window with a class.
+  for (Window window = focus; window > PointerRoot;) {
+    if (!StringProperty(m_connection, window, XCB_ATOM_WM_CLASS).empty()) return window;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(m_display, window, &root, &parent, &children, &count) == 0) break;
+    if (children != nullptr) XFree(children);
+    if (parent == root) break;
+    window = parent;
+  }
   return focus;
 }
 

@@ -21,6 +21,7 @@ struct BoxReport {
   std::string text;
   std::string iconProperty;  // what the box says it shows
   std::string iconOnScreen;  // what its pixels show: "error", "information" or "none"
+  std::string maker;         // "toolkit" for GTK's dialog, "tobrin" for the box it draws
   Window owner = 0;
   int buttonX = 0, buttonY = 0, buttonWidth = 0, buttonHeight = 0;
 };
@@ -46,6 +47,7 @@ class Probe {
   void PressOk(const BoxReport& box, Press how);
   // One key event (KeyPress or KeyRelease) sent to a window, as the keyboard would send it.
   void SendKey(Window window, KeySym key, int type);
+  // The top-level client that has the keyboard's focus (or the focus itself, without one).
   Window FocusedWindow();
   // Shown ones first, then hidden ones, each topmost first.
   std::vector<Window> WindowsTitled(const std::string& title);
@@ -91,6 +93,7 @@ class Probe {
   Display* m_display = nullptr;
   xcb_connection_t* m_connection = nullptr;  // the same connection, for pipelined scans
   x11::Atoms m_atoms{};
+  Atom m_gtkThemeVariant = 0;
   Window m_listener = 0;
   Atom m_notice = 0;
   std::vector<Notice> m_notices;

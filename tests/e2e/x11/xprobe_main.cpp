@@ -1,9 +1,9 @@
 // tobrin_xprobe: looks at the X11 tobrin from outside, as the end-to-end tests do, for people.
 //
-//   tobrin_xprobe watch MESSAGE_NAME PROGRAM [ARGUMENTS...]
+//   tobrin_xprobe watch [--leave-boxes] MESSAGE_NAME PROGRAM [ARGUMENTS...]
 //       Listens for the registered message MESSAGE_NAME, starts the program in the current
-//       folder, reports every box it shows (and presses its OK), then the notices and the exit
-//       status.
+//       folder, reports every box it shows (and presses its OK, unless told to leave the boxes
+//       to someone else), then the notices and the exit status.
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +21,11 @@ namespace {
 using namespace tobrin::xprobe;
 
 int Watch(int argc, char** argv) {
+  const bool leaveBoxes = argc > 2 && std::string(argv[2]) == "--leave-boxes";
+  if (leaveBoxes) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4) return 2;
   Probe probe;
   probe.Listen(argv[2]);
@@ -38,11 +43,20 @@ int Watch(int argc, char** argv) {
         for (const Window box : probe.Boxes()) {
           if (!reported.insert(box).second) continue;
           const BoxReport report = probe.ReadBox(box);
+          if (std::getenv("TOBRIN_PROBE_TIMING") != nullptr) {
+            std::printf("box painted after %.1f ms (at most; found on the next look)\n",
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  started)
+                            .count());
+          }
           std::printf("box: caption \"%s\", text \"%s\", icon %s\n", report.caption.c_str(),
                       tobrin::e2e::EscapedLineBreaks(report.text).c_str(),
                       report.iconOnScreen.c_str());
-          std::printf("      pressing OK\n");
-          probe.PressOk(report, Press::Return);
+          if (!leaveBoxes) {
+            std::printf("      pressing OK\n");
+            probe.PressOk(report, Press::Return);
+          }
+          std::fflush(stdout);
         }
         return !process.Running();
       },
@@ -72,6 +86,7 @@ int Watch(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "watch") return Watch(argc, argv);
-  std::fprintf(stderr, "usage: tobrin_xprobe watch MESSAGE_NAME PROGRAM [ARGUMENTS...]\n");
+  std::fprintf(stderr,
+               "usage: tobrin_xprobe watch [--leave-boxes] MESSAGE_NAME PROGRAM [ARGUMENTS...]\n");
   return 2;
 }

@@ -4,7 +4,9 @@
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "platform/x11/box/box_colours.h"
 #include "platform/x11/box/box_drawing.h"
@@ -13,6 +15,7 @@
 #include "platform/x11/box/box_layout.h"
 #include "platform/x11/box/box_window.h"
 #include "platform/x11/box/monitor_area.h"
+#include "platform/x11/box/toolkit_box.h"
 #include "platform/x11/box/x_error_guard.h"
 #include "platform/x11/common/x_atoms.h"
 
@@ -116,8 +119,12 @@ void Box::Run() {
 }  // namespace
 
 const char* RunMessageBox(const char* displayName, const MessageBoxRequest& request) {
+  std::string why;
+  if (RunToolkitBox(request, why) == ToolkitBoxResult::kAnswered) return nullptr;
   Box box(request);
   if (const char* failure = box.Open(displayName)) return failure;
+  // Said only once the drawn box stands: where neither could be shown, the caller says so.
+  std::fprintf(stderr, "tobrin: %s: the box is drawn by tobrin itself\n", why.c_str());
   box.Run();
   return nullptr;
 }
