@@ -21,6 +21,12 @@ using x11::TakeReply;
 void X11Platform::AskForStartRecords() {
   // Asked with the atoms, read when a command is started: the answer comes with the flights of
   // the look-up for a running copy, at no round trip of its own.
+  // The lineage as it stands before the records are asked: a tobrin that started this one and
+  // is still running then has recorded its start under its own id, and one that has ended by
+  // then recorded it under this one's. Read later, when the command is started, a parent that
+  // ended meanwhile is gone from the lineage while the records read do not hold its second
+  // record yet (a busy machine runs the child first): the chain went unseen.
+  m_startLineage = x11::OwnLineage();
   m_startRecordsCookie = xcb_get_property(m_connection, 0, m_root, m_atoms->TOBRIN_STARTS,
                                           XCB_ATOM_CARDINAL, 0, kMostStartRecordCards);
   m_startRecordsAsked = true;
@@ -50,7 +56,7 @@ UINT X11Platform::WinExec(LPCSTR lpCmdLine, UINT) {
   std::vector<std::uint32_t> records = read.value_or(std::vector<std::uint32_t>());
   const std::uint32_t host = x11::HostNumber();
   const std::optional<x11::ChainLink> fromDisplay =
-      x11::FindLink(records, host, x11::OwnLineage(), x11::NowMs());
+      x11::FindLink(records, host, read ? m_startLineage : x11::OwnLineage(), x11::NowMs());
   // Each start is recorded twice, each record sent at once: under this process's own id before
   // the program starts (its programs find it among their ancestors while this one runs), and
   // under the program's id after (for when this one has ended). However the two processes are

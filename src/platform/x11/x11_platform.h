@@ -136,6 +136,7 @@ class X11Platform : public Platform {
   static constexpr std::uint32_t kMostStartRecordCards = 1536;
   xcb_get_property_cookie_t m_startRecordsCookie{};
   bool m_startRecordsAsked = false;
+  std::vector<pid_t> m_startLineage;  // this process's lineage when the records were asked
   bool m_displayLost = false;
 };
 

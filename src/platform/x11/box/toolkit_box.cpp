@@ -21,11 +21,13 @@ namespace tobrin::x11 {
 
 namespace {
 
-// What the child tells its parent on their pipe, and how it ends.
+// What the child tells its parent on their pipe (the dialog made and handed to GTK to show),
+// and how it ends when it could not get that far.
 constexpr char kShown = 'S';
 constexpr int kCannotLoad = 3;
 constexpr int kCannotInit = 4;
 constexpr int kTooLarge = 5;
+constexpr int kNoTrueColour = 6;
 
 // GdkEventKey's first fields, as GTK 3 lays them out.
 struct KeyEvent {
@@ -42,8 +44,8 @@ struct Dialog {
   const GtkLibrary* gtk;
   const MessageBoxRequest* request;
   void* widget;
-  int shownPipe;
   unsigned keyDown = 0;
+  bool mapped = false;
 };
 
 void SetText(Display* display, unsigned long window, const char* name, Atom type,
@@ -85,18 +87,14 @@ void OnAllocated(void*, void*, Dialog* dialog) {
 }
 
 int OnMapped(void*, void*, Dialog* dialog) {
+  if (dialog->mapped) return 0;
+  dialog->mapped = true;
   const GtkLibrary& gtk = *dialog->gtk;
   Display* display = gtk.x11_display_get_xdisplay(gtk.display_get_default());
   const unsigned long window = gtk.x11_window_get_xid(gtk.widget_get_window(dialog->widget));
   // With no window manager nobody else gives it the focus.
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XFlush(display);
-  if (dialog->shownPipe >= 0) {
-    const ssize_t written = ::write(dialog->shownPipe, &kShown, 1);
-    (void)written;
-    ::close(dialog->shownPipe);
-    dialog->shownPipe = -1;
-  }
   return 0;
 }
 
@@ -105,7 +103,7 @@ int OnMapped(void*, void*, Dialog* dialog) {
 // only takes in windows already shown.
 int MapAgainUntilShown(void* data) {
   auto* dialog = static_cast<Dialog*>(data);
-  if (dialog->shownPipe < 0) return 0;  // shown: no more
+  if (dialog->mapped) return 0;  // shown: no more
   const GtkLibrary& gtk = *dialog->gtk;
   Display* display = gtk.x11_display_get_xdisplay(gtk.display_get_default());
   const unsigned long window = gtk.x11_window_get_xid(gtk.widget_get_window(dialog->widget));
@@ -198,10 +196,16 @@ bool SessionBusReachable() {
   // An X11 window, whatever else the desktop offers: it is owned by tobrin's X11 window.
   gtk->set_allowed_backends("x11");
   if (gtk->init_check(nullptr, nullptr) == 0) ::_exit(kCannotInit);
+  // GTK draws for true-colour screens: on a screen of colormap cells (8 bits a pixel) whose cells
+  // another client has taken, its dialog came out black. The drawn box copes with both.
+  Display* display = gtk->x11_display_get_xdisplay(gtk->display_get_default());
+  if (DefaultVisual(display, DefaultScreen(display))->c_class != TrueColor) {
+    ::_exit(kNoTrueColour);
+  }
   const int type = request.icon == MessageBoxIcon::kError         ? GtkLibrary::kMessageError
                    : request.icon == MessageBoxIcon::kInformation ? GtkLibrary::kMessageInfo
                                                                   : GtkLibrary::kMessageOther;
-  Dialog dialog{gtk, &request, nullptr, shownPipe};
+  Dialog dialog{gtk, &request, nullptr};
   dialog.widget = gtk->message_dialog_new(nullptr, GtkLibrary::kDialogModal, type,
                                           GtkLibrary::kButtonsOk, "%s", request.text.c_str());
   gtk->window_set_title(dialog.widget, request.caption.c_str());
@@ -256,6 +260,11 @@ bool SessionBusReachable() {
     }
   }
   gtk->timeout_add(5000, &MapAgainUntilShown, &dialog);
+  // From here on the dialog is GTK's to show: however it ends (answered, destroyed by another
+  // client, its connection closed), the run goes on as for an answered box.
+  const ssize_t written = ::write(shownPipe, &kShown, 1);
+  (void)written;
+  ::close(shownPipe);
   gtk->dialog_run(dialog.widget);
   ::_exit(0);
 }
@@ -290,13 +299,15 @@ ToolkitBoxResult RunToolkitBox(const MessageBoxRequest& request, std::string& wh
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  // Shown and then ended, however it ended (its connection closed under it): answered, as the
-  // drawn box is.
+  // Handed to GTK and then ended, however it ended (its window destroyed by another client, its
+  // connection closed under it): answered, as the drawn box is.
   if (shown) return ToolkitBoxResult::kAnswered;
   if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotLoad) {
     why = "GTK 3 (libgtk-3.so.0) cannot be loaded";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotInit) {
     why = "GTK 3 cannot open the display";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNoTrueColour) {
+    why = "GTK's box needs a true-colour screen";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == kTooLarge) {
     why = "GTK's box would not fit the screen with the desktop's fonts";
   } else if (WIFSIGNALED(status)) {
