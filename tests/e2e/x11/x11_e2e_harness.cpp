@@ -97,9 +97,13 @@ void X11Harness::ExpectShownAsTobrinShowsIt(const BoxSeen& box) {
       << "title and task bars show the box with the program's icon";
 }
 
-// Pressed once it has painted, as a user sees it first: GTK's dialog takes input from then on.
+// Clicked once it has painted, as a user sees it first (GTK's dialog takes a click from then on);
+// keys and the close request are sent at once: GTK queues them, and a box under others (twenty
+// copies' boxes stacked up) shows no icon to wait for.
 void X11Harness::Close(WindowId box, Press how) {
-  m_probe.PressOk(m_probe.ReadBox(static_cast<Window>(box)), static_cast<xprobe::Press>(how));
+  const Window window = static_cast<Window>(box);
+  m_probe.PressOk(how == Press::Click ? m_probe.ReadBox(window) : m_probe.ReadBoxNow(window),
+                  static_cast<xprobe::Press>(how));
 }
 
 bool X11Harness::IsInFront(WindowId window) { return m_probe.FocusedWindow() == window; }
