@@ -94,8 +94,30 @@ def check_box(bin_dir, caption, text, icon, ini):
     return failures
 
 
+def wait_for_registry(deadline):
+    # The registry is started on the first request, and on a busy machine its first start may
+    # fail (it could not open the display yet) and be started again. An application that appears
+    # before it stands is not listed: the boxes are shown only once it answers.
+    while time.time() < deadline:
+        try:
+            desktop = pyatspi.Registry.getDesktop(0)
+            if desktop is not None and desktop.childCount >= 0:
+                return True
+        except Exception:
+            pass
+        time.sleep(0.2)
+    return False
+
+
 def main():
     bin_dir = sys.argv[1]
+    # Asked twice, a second apart: a registry that died at its first start is started again by
+    # the second request, before any box is shown.
+    for _ in range(2):
+        if not wait_for_registry(time.time() + TIMEOUT):
+            print("the accessibility registry never answered")
+            return 1
+        time.sleep(1)
     failures = []
     for caption, text, icon, ini in BOXES:
         failures += check_box(bin_dir, caption, text, icon, ini)
