@@ -164,7 +164,6 @@ GtkLibrary::GList* IconList(const GtkLibrary& gtk, const MessageBoxRequest& requ
   return list;
 }
 
-// The child's whole life: the dialog, until it is answered.
 // Whether a screen reader could be reached: the accessibility bus is found through the session
 // bus. Without one, GTK's accessibility module would start a session bus of its own
 // (dbus-launch), which outlives the box.
@@ -176,6 +175,7 @@ bool SessionBusReachable() {
          S_ISSOCK(socket.st_mode);
 }
 
+// The child's whole life: the dialog, until it is answered.
 [[noreturn]] void RunDialog(const MessageBoxRequest& request, int shownPipe, pid_t parent) {
   // The box goes with the run it belongs to, however that ends.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -198,7 +198,8 @@ bool SessionBusReachable() {
   if (gtk->init_check(nullptr, nullptr) == 0) ::_exit(kCannotInit);
   // GTK draws for true-colour screens: on a screen of colormap cells (8 bits a pixel) whose cells
   // another client has taken, its dialog came out black. The drawn box copes with both.
-  Display* display = gtk->x11_display_get_xdisplay(gtk->display_get_default());
+  void* gdkDisplay = gtk->display_get_default();
+  Display* display = gtk->x11_display_get_xdisplay(gdkDisplay);
   if (DefaultVisual(display, DefaultScreen(display))->c_class != TrueColor) {
     ::_exit(kNoTrueColour);
   }
@@ -254,8 +255,7 @@ bool SessionBusReachable() {
   gtk->widget_realize(dialog.widget);
   OnAllocated(nullptr, nullptr, &dialog);
   if (request.owner != 0) {
-    void* display = gtk->display_get_default();
-    if (void* owner = gtk->x11_window_foreign_new_for_display(display, request.owner)) {
+    if (void* owner = gtk->x11_window_foreign_new_for_display(gdkDisplay, request.owner)) {
       gtk->gdk_window_set_transient_for(gtk->widget_get_window(dialog.widget), owner);
     }
   }
